@@ -1,0 +1,47 @@
+#!/usr/bin/env bash
+# VeltoNES build helper.
+#   ./build.sh run [game file] [options]   install missing packages, build, run the emulator
+#   ./build.sh test                        install missing packages, build, run the whole test suite
+set -euo pipefail
+cd "$(dirname "$0")"
+
+PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libarchive-dev zlib1g-dev libpng-dev
+          libgtest-dev libbenchmark-dev)
+
+install_missing() {
+    local missing=()
+    for p in "${PACKAGES[@]}"; do
+        dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo apt-get update -qq
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
+}
+
+build() {
+    local dir="$1"; shift
+    cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
+    cmake --build "$dir" -j"$(nproc)"
+}
+
+cmd="${1:-run}"
+[ $# -gt 0 ] && shift
+case "$cmd" in
+    run)
+        install_missing
+        build build -DCMAKE_BUILD_TYPE=Release
+        exec ./build/veltones "$@"
+        ;;
+    test)
+        install_missing
+        build build -DCMAKE_BUILD_TYPE=Release
+        ctest --test-dir build --output-on-failure -j"$(nproc)"
+        ;;
+    *)
+        echo "usage: ./build.sh run [game] [options] | ./build.sh test" >&2
+        exit 2
+        ;;
+esac

@@ -1,0 +1,208 @@
+#include "core/bus.h"
+
+#include <cstdio>
+#include <cstring>
+
+#include "apu/apu.h"
+#include "cart/board.h"
+#include "cart/vs_system.h"
+#include "core/console.h"
+#include "core/cpu.h"
+#include "input/ports.h"
+#include "ppu/ppu.h"
+
+void clock_tick(Console& c) {
+    Machine& m = c.m;
+    m.cycle_count++;
+    ppu_run_cycle(c);
+    if (c.timing->pal_dots) {
+        if (++m.pal_dot_counter == 5) {
+            m.pal_dot_counter = 0;
+            ppu_dot(c);
+        }
+    }
+    apu_step(c);
+    if (c.links.cpu_cycle) c.links.cpu_cycle(c);
+}
+
+void raise_nmi(Console& c) {
+    Machine& m = c.m;
+    m.cpu.nmi_pending = 1;
+    m.cpu.nmi_cycle = static_cast<int64_t>(m.cycle_count) - (m.dot_phase == 0 ? 1 : 0);
+}
+
+static inline uint8_t read_high(Console& c, uint16_t address) {
+    uint8_t v = c.links.prg[(address >> 13) & 3][address & 0x1FFF];
+    if (c.rom_patch) v = c.rom_patch(c, address, v);
+    if (c.links.prg_read_filter) v = c.links.prg_read_filter(c, address, v);
+    return v;
+}
+
+static inline uint8_t read_low_default(Console& c, uint16_t address) {
+    if (c.links.read_low) return c.links.read_low(c, address);
+    if (address >= 0x6000 && c.m.cart.prg_ram_enabled) return c.links.prg_ram_window[address & 0x1FFF];
+    return c.m.open_bus;
+}
+
+uint8_t cpu_peek(Console& c, uint16_t address) {
+    if (address < 0x2000) return c.m.ram[address & 0x7FF];
+    if (address >= 0x8000) {
+        uint8_t v = c.links.prg[(address >> 13) & 3][address & 0x1FFF];
+        if (c.rom_patch) v = c.rom_patch(c, address, v);
+        return v;
+    }
+    if (address < 0x4000) return ppu_peek_register(c, address & 7);
+    if (address < 0x4020) {
+        if (address == 0x4015) return apu_peek_status(c);
+        if (address == 0x4016 || address == 0x4017) return port_peek(c, address & 1);
+        return c.m.open_bus;
+    }
+    return read_low_default(c, address);
+}
+
+// The read map with the registers' side effects.
+static inline uint8_t bus_read(Console& c, uint16_t address) {
+    if (address < 0x2000) return c.m.ram[address & 0x7FF];
+    if (address >= 0x8000) return read_high(c, address);
+    if (address < 0x4000) return ppu_read_register(c, address & 7);
+    if (address < 0x4020) {
+        if (address == 0x4015) return apu_read_status(c);
+        if (address == 0x4016 || address == 0x4017) return port_read(c, address & 1);
+        return c.m.open_bus;
+    }
+    return read_low_default(c, address);
+}
+
+// One DMA cycle: the first clears the halt, the next the DMC's dummy cycle.
+static void dma_cycle(Console& c) {
+    if (c.m.dma_halt)
+        c.m.dma_halt = 0;
+    else
+        c.m.dmc_dma_dummy = 0;
+    clock_tick(c);
+}
+
+// A DMA cycle in which the halted CPU repeats its read. The controller port
+// is clocked by that repeated read only once after each DMA read.
+static void halt_cycle(Console& c, uint16_t address) {
+    dma_cycle(c);
+    bool port = address == 0x4016 || address == 0x4017;
+    if (port) {
+        if (c.m.dma_port_read_done) return;
+        c.m.dma_port_read_done = 1;
+        c.m.open_bus = port_read(c, address & 1);
+        return;
+    }
+    c.m.open_bus = cpu_peek(c, address);
+}
+
+static void dma_service(Console& c, uint16_t address) {
+    Machine& m = c.m;
+    m.dma_port_read_done = 0;
+    halt_cycle(c, address);
+    unsigned n = 0;
+    uint8_t latch = 0;
+    while (m.dmc_dma_pending || m.oam_dma_pending) {
+        if (m.apu.apu_parity == 0) {
+            if (m.dmc_dma_pending && !m.dma_halt && !m.dmc_dma_dummy) {
+                dma_cycle(c);
+                m.dma_port_read_done = 0;
+                m.open_bus = cpu_peek(c, m.apu.dmc.current_address);
+                dmc_deliver(c, m.open_bus);
+                m.dmc_dma_pending = 0;
+            } else if (m.oam_dma_pending && (n & 1) == 0) {
+                dma_cycle(c);
+                m.dma_port_read_done = 0;
+                m.open_bus = cpu_peek(c, static_cast<uint16_t>(m.oam_dma_page * 256 + n / 2));
+                latch = m.open_bus;
+                n++;
+            } else {
+                halt_cycle(c, address);
+            }
+        } else {
+            if (m.oam_dma_pending && (n & 1) == 1) {
+                dma_cycle(c);
+                m.dma_port_read_done = 0;
+                m.ppu.oam[(m.ppu.oam_addr + n / 2) & 255] = latch;
+                n++;
+                if (n == 512) m.oam_dma_pending = 0;
+            } else {
+                halt_cycle(c, address);
+            }
+        }
+    }
+    m.dma_halt = 0;
+}
+
+uint8_t cpu_read(Console& c, uint16_t address) {
+    if (c.m.dma_halt) dma_service(c, address);
+    clock_tick(c);
+    uint8_t v = bus_read(c, address);
+    c.m.open_bus = v;
+    if (c.bus_observer) c.bus_observer(c, address, v, false);
+    return v;
+}
+
+static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
+    if (c.mapper_log == 1 || c.mapper_log == 2) {
+        if (c.mapper_log == 2 || address < 0x6000 || address >= 0x8000)
+            std::printf("maplog %04X=%02X\n", address, value);
+    }
+}
+
+void cpu_write(Console& c, uint16_t address, uint8_t value) {
+    clock_tick(c);
+    Machine& m = c.m;
+    m.open_bus = value;
+    if (c.bus_observer) c.bus_observer(c, address, value, true);
+    if (address < 0x2000) {
+        m.ram[address & 0x7FF] = value;
+    } else if (address < 0x4000) {
+        if ((address & 0x10) && c.links.ppu_port_write)
+            c.links.ppu_port_write(c, address & 0x1F, value);
+        else
+            ppu_write_register(c, address & 7, value);
+    } else if (address < 0x4020) {
+        if (address == 0x4014) {
+            m.oam_dma_page = value;
+            m.oam_dma_pending = 1;
+            m.dma_halt = 1;
+        } else if (address == 0x4016) {
+            port_write_latch(c, value);
+            if (c.cart->mapper == 99) vs_board_strobe_write(c, value);
+        } else if (address <= 0x4017) {
+            apu_write(c, address, value);
+        }
+    } else if (address < 0x8000) {
+        if (c.mapper_log) log_mapper_write(c, address, value);
+        if (c.links.write_low)
+            c.links.write_low(c, address, value);
+        else
+            default_write_low(c, address, value);
+    } else {
+        if (c.mapper_log) log_mapper_write(c, address, value);
+        if (c.links.write_high) c.links.write_high(c, address, value);
+    }
+}
+
+void power_on(Console& c) {
+    Machine& m = c.m;
+    std::memset(m.ram, c.ram_fill, sizeof m.ram);
+    m.dma_halt = m.oam_dma_pending = m.dmc_dma_pending = m.dmc_dma_dummy = m.dma_port_read_done = 0;
+    m.oam_dma_page = 0;
+    m.dot_phase = 2;
+    m.pal_dot_counter = 0;
+    m.irq_sample = 0;
+    ppu_power_on(c);
+    apu_power_on(c);
+    ports_reset(c);
+    board_reset(c);
+    cpu_power_on(c);
+    m.frame_done = 0;
+}
+
+void soft_reset(Console& c) {
+    ppu_reset(c);
+    apu_reset(c);
+    cpu_reset(c);
+}

@@ -1,0 +1,71 @@
+#include "core/console.h"
+
+#include <cstddef>
+
+#include "cart/hooks.h"
+
+namespace {
+// Windows whose reference does not resolve point here, so a bad reference
+// can never reach memory outside the record or the image.
+alignas(8) uint8_t g_unmapped[8192];
+const Cartridge g_no_game{};
+}  // namespace
+
+uint8_t* window_pointer(Console& c, WindowRef ref, uint32_t extent) {
+    if (ref & kRefInRecord) {
+        uint64_t off = ref & ~kRefInRecord;
+        if (off + extent <= sizeof(Machine)) return reinterpret_cast<uint8_t*>(&c.m) + off;
+        return nullptr;
+    }
+    const Cartridge* cart = c.cart;
+    if (cart && static_cast<uint64_t>(ref) + extent <= cart->image.size())
+        return const_cast<uint8_t*>(cart->image.data()) + ref;
+    return nullptr;
+}
+
+static uint8_t* resolve(Console& c, WindowRef ref, uint32_t extent) {
+    uint8_t* p = window_pointer(c, ref, extent);
+    return p ? p : g_unmapped;
+}
+
+template <typename Fn>
+static Fn resolve_hook(uint16_t id, HookKind kind) {
+    if (id == 0 || hook_kind(id) != kind) return nullptr;
+    return reinterpret_cast<Fn>(hook_function(id));
+}
+
+void relink(Console& c) {
+    CartState& cs = c.m.cart;
+    Links& l = c.links;
+    for (int i = 0; i < 4; i++) l.prg[i] = resolve(c, cs.prg_slots[i], 0x2000);
+    for (int i = 0; i < 8; i++) l.chr[i] = resolve(c, cs.chr_slots[i], 0x400);
+    for (int i = 0; i < 8; i++) l.sprite_chr[i] = resolve(c, cs.sprite_chr_slots[i], 0x400);
+    for (int i = 0; i < 4; i++) l.nametable[i] = resolve(c, cs.nametable_slots[i], 0x400);
+    l.prg_ram_window = resolve(c, cs.prg_ram_window, 0x2000);
+    l.write_high = resolve_hook<HookWriteFn>(cs.hooks[HOOK_WRITE_HIGH], HOOK_WRITE_HIGH);
+    l.write_low = resolve_hook<HookWriteFn>(cs.hooks[HOOK_WRITE_LOW], HOOK_WRITE_LOW);
+    l.read_low = resolve_hook<HookReadFn>(cs.hooks[HOOK_READ_LOW], HOOK_READ_LOW);
+    l.prg_read_filter = resolve_hook<HookFilterFn>(cs.hooks[HOOK_PRG_READ_FILTER], HOOK_PRG_READ_FILTER);
+    l.cpu_cycle = resolve_hook<HookCycleFn>(cs.hooks[HOOK_CPU_CYCLE], HOOK_CPU_CYCLE);
+    l.ppu_address_seen = resolve_hook<HookAddressFn>(cs.hooks[HOOK_PPU_ADDRESS_SEEN], HOOK_PPU_ADDRESS_SEEN);
+    l.chr_fetched = resolve_hook<HookAddressFn>(cs.hooks[HOOK_CHR_FETCHED], HOOK_CHR_FETCHED);
+    l.nametable_seen = resolve_hook<HookAddressFn>(cs.hooks[HOOK_NAMETABLE_SEEN], HOOK_NAMETABLE_SEEN);
+    l.scanline = resolve_hook<HookScanlineFn>(cs.hooks[HOOK_SCANLINE], HOOK_SCANLINE);
+    l.ppu_port_write = resolve_hook<HookWriteFn>(cs.hooks[HOOK_PPU_PORT_WRITE], HOOK_PPU_PORT_WRITE);
+    l.expansion_audio = resolve_hook<HookAudioFn>(cs.hooks[HOOK_EXPANSION_AUDIO], HOOK_EXPANSION_AUDIO);
+    l.split_tile_source = resolve_hook<HookSplitFn>(cs.hooks[HOOK_SPLIT_TILE_SOURCE], HOOK_SPLIT_TILE_SOURCE);
+}
+
+void console_set_region(Console& c, int region) {
+    if (region < 0 || region > 2) region = REGION_NTSC;
+    c.region = region;
+    c.timing = &region_timing(region);
+}
+
+void console_init(Console& c) {
+    c.cart = &g_no_game;
+    console_set_region(c, REGION_NTSC);
+    for (int v = 0; v < 256; v++)
+        c.m.nz_table[v] = static_cast<uint8_t>((v & 0x80) | (v == 0 ? 0x02 : 0));
+    relink(c);
+}

@@ -1,0 +1,98 @@
+// The running console: the machine record plus the host-side things that
+// go with it (pointer cache for the windows and hooks, the loaded game,
+// settings, diagnostics). Only the record is part of a snapshot; after a
+// record is copied back, relink() rebuilds the cache from it.
+#pragma once
+#include <cstdint>
+
+#include "cart/cartridge.h"
+#include "core/machine.h"
+#include "core/region.h"
+
+struct Console;
+struct Mixer;
+struct FrameHandoff;
+struct InputHost;
+
+using HookWriteFn = void (*)(Console&, uint16_t address, uint8_t value);
+using HookReadFn = uint8_t (*)(Console&, uint16_t address);
+using HookFilterFn = uint8_t (*)(Console&, uint16_t address, uint8_t value);
+using HookCycleFn = void (*)(Console&);
+using HookAddressFn = void (*)(Console&, uint16_t address);
+using HookScanlineFn = void (*)(Console&, int line, uint8_t rendering_bits);
+using HookAudioFn = int32_t (*)(Console&);
+// Asked at each nametable fetch while the board's split is on: fills the
+// nametable byte and attribute bits and returns true, or declines.
+using HookSplitFn = bool (*)(Console&, int column, int line, uint8_t* tile, uint8_t* attribute);
+
+// Host pointers derived from the record's windows and hook identifiers.
+struct Links {
+    uint8_t* prg[4];
+    uint8_t* chr[8];
+    uint8_t* sprite_chr[8];
+    uint8_t* nametable[4];
+    uint8_t* prg_ram_window;
+    HookWriteFn write_high;
+    HookWriteFn write_low;
+    HookReadFn read_low;
+    HookFilterFn prg_read_filter;
+    HookCycleFn cpu_cycle;
+    HookAddressFn ppu_address_seen;
+    HookAddressFn chr_fetched;
+    HookAddressFn nametable_seen;
+    HookScanlineFn scanline;
+    HookWriteFn ppu_port_write;
+    HookAudioFn expansion_audio;
+    HookSplitFn split_tile_source;
+};
+
+struct CpuDiagnostics {
+    uint16_t pc_history[64];
+    uint8_t pc_history_index;
+    uint16_t jam_snapshot[64];
+    uint8_t jam_snapshot_index;
+    bool jammed;
+};
+
+struct Console {
+    Machine m;
+    Links links;
+    const Cartridge* cart = nullptr;   // never null once console_init ran
+    const RegionTiming* timing = nullptr;
+    int region = REGION_NTSC;
+    uint8_t ram_fill = 0;
+    uint8_t mapper_log = 0;            // 0-3
+    CpuDiagnostics diag{};
+
+    // Picture unit host side.
+    uint16_t* current_frame = nullptr;  // 256 x 240 cells, from the frame handoff
+    FrameHandoff* handoff = nullptr;
+    bool exact_ppu_only = false;        // run the plain dot sequence, no fast paths
+    bool vs_system = false;             // decided at board reset
+    uint8_t vs_ppu_type = 0;
+    bool vs_swap_2000_2001 = false;     // RC2C05: $2000 and $2001 trade places
+    uint8_t vs_status_mask = 0;         // PPUSTATUS bits replaced by the signature
+    uint8_t vs_status_signature = 0;
+
+    // Sound unit host side.
+    Mixer* mixer = nullptr;
+    bool exact_apu_only = false;        // step every timer every cycle
+
+    // Controller inputs written by the main thread (pad bytes and accessories).
+    InputHost* input = nullptr;
+
+    // Test and diagnostic observer of every CPU bus access (nullptr: none).
+    void (*bus_observer)(Console&, uint16_t address, uint8_t value, bool write) = nullptr;
+
+    // Cheat ROM patches: when set, every read of $8000-$FFFF passes through it.
+    uint8_t (*rom_patch)(Console&, uint16_t address, uint8_t value) = nullptr;
+};
+
+// Points the console at an empty game and region NTSC; call once.
+void console_init(Console& c);
+// Sets the region timing in force.
+void console_set_region(Console& c, int region);
+// Rebuilds the pointer cache after the record was copied back.
+void relink(Console& c);
+// Host pointer for a window reference (nullptr when it is out of range).
+uint8_t* window_pointer(Console& c, WindowRef ref, uint32_t extent);
