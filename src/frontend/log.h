@@ -1,0 +1,14 @@
+// The log file: a short record of what went wrong with the current game,
+// emptied every time a game starts. Thread-safe.
+#pragma once
+#include <string>
+
+// Replaces the log path (--log FILE); paths of 4096 bytes or more are refused.
+bool log_set_path(const std::string& path);
+const std::string& log_path();
+// Empties the log and writes the INFO "load: game started" line.
+void log_game_started(const char* game_path);
+void log_warn(const char* module, const char* message, const char* detail);
+void log_error(const char* module, const char* message, const char* detail);
+// The pending error notice ("module: message"); true and cleared when one is pending.
+bool log_take_error_notice(std::string& text);
