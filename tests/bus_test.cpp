@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "apu/apu.h"
+#include "cart/board.h"
+#include "core/cpu.h"
+#include "input/ports.h"
+#include "test_machine.h"
+
+namespace {
+
+struct BusFixture {
+    TestMachine t;
+    BusFixture() { t.set_vector(0xFFFC, 0x8000); }
+    void start(const std::vector<uint8_t>& program) {
+        t.load_program(0x8000, program);
+        t.power();
+    }
+};
+
+}  // namespace
+
+TEST(Bus, OpenBusAndMirrors) {
+    BusFixture f;
+    // LDA $4000 (no readable register): the result is the operand's high byte.
+    f.start({0xAD, 0x00, 0x40, 0xAD, 0x00, 0x50});
+    cpu_step(f.t.c);
+    EXPECT_EQ(f.t.c.m.cpu.a, 0x40);
+    cpu_step(f.t.c);  // LDA $5000: no read_low on NROM
+    EXPECT_EQ(f.t.c.m.cpu.a, 0x50);
+
+    Console& c = f.t.c;
+    c.m.cart.prg_ram_enabled = 0;
+    c.m.open_bus = 0x5A;
+    EXPECT_EQ(cpu_peek(c, 0x6000), 0x5A);
+    c.m.cart.prg_ram_enabled = 1;
+    cpu_write(c, 0x6001, 0x33);
+    EXPECT_EQ(cpu_peek(c, 0x6001), 0x33);
+
+    cpu_write(c, 0x0000, 0x77);
+    for (uint16_t a : {0x0800, 0x1000, 0x1800}) EXPECT_EQ(cpu_read(c, a), 0x77);
+    cpu_write(c, 0x1801, 0x12);
+    EXPECT_EQ(c.m.ram[1], 0x12);
+}
+
+// STA $4014 then a NOP: the DMA halts the NOP's opcode fetch for 513 cycles,
+// or 514 when it must wait one cycle to line up with a read cycle.
+TEST(Bus, SpriteDmaSteals513Or514Cycles) {
+    for (int parity = 0; parity < 2; parity++) {
+        BusFixture f;
+        f.start({0x8D, 0x14, 0x40, 0xEA});
+        for (int i = 0; i < 256; i++) f.t.c.m.ram[0x200 + i] = static_cast<uint8_t>(i);
+        f.t.c.m.cpu.a = 0x02;
+        cpu_step(f.t.c);  // STA $4014
+        // Which kind of cycle follows the halt cycle decides the alignment.
+        f.t.c.m.apu.apu_parity = static_cast<uint8_t>(parity);
+        uint64_t before = f.t.c.m.cycle_count;
+        cpu_step(f.t.c);  // NOP, with the DMA in front of its fetch
+        uint64_t taken = f.t.c.m.cycle_count - before - 2;
+        // Halt cycle first: with parity 0 at the halt, the next cycle is a write cycle.
+        EXPECT_EQ(taken, parity == 0 ? 514u : 513u) << "parity " << parity;
+        for (int i = 0; i < 256; i++) ASSERT_EQ(f.t.c.m.ppu.oam[i], i);
+    }
+}
+
+TEST(Bus, DmcFetchSteals3Or4Cycles) {
+    for (int parity = 0; parity < 2; parity++) {
+        BusFixture f;
+        f.start({0xEA, 0xEA});
+        Console& c = f.t.c;
+        c.m.apu.dmc.current_address = 0xC000;
+        c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+        c.m.apu.apu_parity = static_cast<uint8_t>(parity);
+        uint64_t before = c.m.cycle_count;
+        cpu_step(c);
+        EXPECT_EQ(c.m.cycle_count - before - 2, parity == 0 ? 3u : 4u) << "parity " << parity;
+        EXPECT_EQ(c.m.dmc_dma_pending, 0);
+    }
+}
+
+namespace {
+int g_port_reads = 0;
+void count_port_reads(Console&, uint16_t address, uint8_t, bool write) {
+    if (!write && address == 0x4016) g_port_reads++;
+}
+}  // namespace
+
+TEST(Bus, DmcHaltOnPortReadClocksPortOnceMore) {
+    BusFixture f;
+    f.start({0xAD, 0x16, 0x40});
+    Console& c = f.t.c;
+    port_write_latch(c, 1);
+    port_write_latch(c, 0);
+    cpu_read(c, 0x8000);  // opcode
+    cpu_read(c, 0x8001);
+    cpu_read(c, 0x8002);
+    c.m.apu.dmc.current_address = 0xC000;
+    c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+    c.m.apu.apu_parity = 0;  // forces an alignment cycle: several halt cycles
+    uint8_t shift_before = static_cast<uint8_t>(c.m.ports.shift[0]);
+    g_port_reads = 0;
+    c.bus_observer = count_port_reads;
+    cpu_read(c, 0x4016);
+    c.bus_observer = nullptr;
+    EXPECT_EQ(g_port_reads, 1);  // the CPU's own read
+    // Two port clocks: the first halt cycle's repeated read and the CPU read.
+    uint8_t expect = shift_before;
+    for (int i = 0; i < 2; i++) expect = static_cast<uint8_t>((expect >> 1) | 0x80);
+    EXPECT_EQ(static_cast<uint8_t>(c.m.ports.shift[0]), expect);
+}
+
+TEST(Bus, NmiEdgeInFirstDotBelongsToPreviousCycle) {
+    TestMachine t;
+    t.power();
+    t.c.m.cycle_count = 100;
+    t.c.m.dot_phase = 0;
+    raise_nmi(t.c);
+    EXPECT_EQ(t.c.m.cpu.nmi_cycle, 99);
+    t.c.m.dot_phase = 1;
+    raise_nmi(t.c);
+    EXPECT_EQ(t.c.m.cpu.nmi_cycle, 100);
+}
+
+TEST(Bus, PalRunsSixteenDotsInFiveCycles) {
+    for (int region : {REGION_NTSC, REGION_PAL, REGION_DENDY}) {
+        TestMachine t;
+        console_set_region(t.c, region);
+        t.power();
+        uint64_t before = t.c.m.ppu.ppu_dot_count;
+        for (int i = 0; i < 50; i++) clock_tick(t.c);
+        EXPECT_EQ(t.c.m.ppu.ppu_dot_count - before, region == REGION_PAL ? 160u : 150u) << region;
+    }
+}
+
+TEST(Bus, MapperLogLines) {
+    struct Case {
+        uint8_t mode;
+        const char* expected;
+    };
+    for (const Case& k : {Case{1, "maplog 8000=12\n"}, Case{2, "maplog 6000=34\nmaplog 8000=12\n"}, Case{0, ""}}) {
+        TestMachine t;
+        t.power();
+        t.c.mapper_log = k.mode;
+        testing::internal::CaptureStdout();
+        cpu_write(t.c, 0x6000, 0x34);
+        cpu_write(t.c, 0x8000, 0x12);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), k.expected) << int(k.mode);
+    }
+}
+
+TEST(Bus, PeekHasNoSideEffects) {
+    TestMachine t;
+    t.power();
+    Console& c = t.c;
+    port_write_latch(c, 1);
+    port_write_latch(c, 0);
+    uint32_t shift = c.m.ports.shift[0];
+    c.m.ppu.status = 0x80;
+    cpu_peek(c, 0x4016);
+    cpu_peek(c, 0x2002);
+    EXPECT_EQ(c.m.ports.shift[0], shift);
+    EXPECT_EQ(c.m.ppu.status & 0x80, 0x80);
+    EXPECT_EQ(c.m.cycle_count, 7u);
+}
