@@ -1,0 +1,152 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+
+#include "core/cpu.h"
+#include "frontend/paths.h"
+#include "services/rewind.h"
+#include "services/save_state.h"
+#include "services/state_check.h"
+#include "test_machine.h"
+
+namespace {
+
+// A busy little program: counts in RAM, writes the scroll and a sound register.
+struct StateFixture {
+    TestMachine t;
+    StateFixture() {
+        t.set_vector(0xFFFC, 0x8000);
+        t.set_vector(0xFFFA, 0x9000);
+        t.load_program(0x8000, {0xE6, 0x10, 0xA5, 0x10, 0x8D, 0x05, 0x20, 0x8D, 0x00, 0x40, 0x4C, 0x00, 0x80});
+        t.load_program(0x9000, {0x40});
+        t.cart.loaded = true;
+        t.cart.game_crc = 0x12345678;
+        t.cart.game_path = "/games/Some.Game (USA).nes";
+        set_save_dir(testing::TempDir() + "velto_states/");
+        t.power();
+    }
+    void frames(int n) {
+        for (int i = 0; i < n; i++) {
+            t.c.m.frame_done = 0;
+            run_cpu(t.c);
+        }
+    }
+};
+
+bool same_record(const Machine& a, const Machine& b) { return std::memcmp(&a, &b, sizeof(Machine)) == 0; }
+
+}  // namespace
+
+TEST(SaveState, PathAndBaseName) {
+    StateFixture f;
+    std::string p = state_path(f.t.cart, 0);
+    EXPECT_EQ(p, save_dir() + "states/Some.Game (USA).st0");
+    f.t.cart.game_path = "noext";
+    EXPECT_EQ(state_path(f.t.cart, 10), save_dir() + "states/noext.st10");
+}
+
+TEST(SaveState, SaveLoadContinuesIdentically) {
+    StateFixture f;
+    f.frames(5);
+    ASSERT_TRUE(save_state(f.t.c, f.t.cart, 3));
+    f.frames(7);
+    auto after = std::make_unique<Machine>(f.t.c.m);
+    ASSERT_TRUE(load_state(f.t.c, f.t.cart, 3));
+    f.frames(7);
+    EXPECT_TRUE(same_record(f.t.c.m, *after));
+    EXPECT_GT(peek_state(f.t.cart, 3), 0);
+    EXPECT_EQ(peek_state(f.t.cart, 4), 0);
+    EXPECT_TRUE(delete_state(f.t.cart, 3));
+    EXPECT_EQ(peek_state(f.t.cart, 3), 0);
+}
+
+TEST(SaveState, AnotherGameOrBuildIsRefused) {
+    StateFixture f;
+    f.frames(2);
+    ASSERT_TRUE(save_state(f.t.c, f.t.cart, 1));
+    f.t.cart.game_crc = 0xCAFEF00D;  // same base name, other game
+    EXPECT_EQ(peek_state(f.t.cart, 1), 0);
+    EXPECT_FALSE(load_state(f.t.c, f.t.cart, 1));
+}
+
+// Every kind of damage fails cleanly and leaves the running machine as it was.
+TEST(SaveState, DamagedStatesFailAndChangeNothing) {
+    StateFixture f;
+    f.frames(3);
+    const std::string good = state_bytes(f.t.c, f.t.cart);
+    f.frames(2);
+    auto running = std::make_unique<Machine>(f.t.c.m);
+
+    const size_t block = kStateHeaderSize;
+    struct Case {
+        const char* name;
+        size_t offset;  // byte to change (SIZE_MAX: truncate instead)
+        uint8_t xor_value;
+        size_t truncate_to;
+    };
+    const size_t prg_slot0 = block + offsetof(Machine, cart) + offsetof(CartState, prg_slots);
+    const size_t chr_slot3 = block + offsetof(Machine, cart) + offsetof(CartState, chr_slots) + 3 * 4;
+    const size_t hook_wh = block + offsetof(Machine, cart) + offsetof(CartState, hooks) + 2 * HOOK_WRITE_HIGH;
+    const size_t scanline = block + offsetof(Machine, ppu) + offsetof(PpuState, scanline);
+    const size_t nt_slot = block + offsetof(Machine, cart) + offsetof(CartState, nametable_slots) + 3;
+    const Case cases[] = {
+        {"magic", 0, 0x01, 0},
+        {"version", 4, 0x02, 0},
+        {"fingerprint", 8, 0x10, 0},
+        {"crc", 12, 0x01, 0},
+        {"block size", 40, 0x01, 0},
+        {"truncated block", SIZE_MAX, 0, good.size() - 100},
+        {"truncated header", SIZE_MAX, 0, 20},
+        {"prg window past the image", prg_slot0 + 2, 0x40, 0},
+        {"chr window outside RAM areas", chr_slot3 + 3, 0x01, 0},
+        {"nametable window into the CPU registers", nt_slot, 0xFF, 0},
+        {"hook of unknown identifier", hook_wh + 1, 0x7F, 0},
+        {"scanline out of range", scanline + 1, 0x10, 0},
+    };
+    for (const Case& k : cases) {
+        std::string bad = good;
+        if (k.offset == SIZE_MAX)
+            bad.resize(k.truncate_to);
+        else
+            bad[k.offset] = static_cast<char>(bad[k.offset] ^ k.xor_value);
+        EXPECT_FALSE(load_state_bytes(f.t.c, f.t.cart, reinterpret_cast<const uint8_t*>(bad.data()), bad.size()))
+            << k.name;
+        EXPECT_TRUE(same_record(f.t.c.m, *running)) << k.name;
+    }
+    EXPECT_TRUE(load_state_bytes(f.t.c, f.t.cart, reinterpret_cast<const uint8_t*>(good.data()), good.size()));
+}
+
+TEST(Rewind, RingHoldsTheLastSnapshots) {
+    StateFixture f;
+    RewindHistory h;
+    testing::internal::CaptureStdout();
+    ASSERT_TRUE(rewind_allocate(h, 20));
+    std::string line = testing::internal::GetCapturedStdout();
+    EXPECT_NE(line.find("VeltoNES: rewind buffer "), std::string::npos);
+    EXPECT_NE(line.find(" KB x 1200 snapshots (60 s)\n"), std::string::npos);
+
+    std::unique_ptr<Machine> at_frame[61];
+    for (int frame = 1; frame <= 60; frame++) {
+        f.frames(1);
+        rewind_tick(h, f.t.c);
+        at_frame[frame] = std::make_unique<Machine>(f.t.c.m);
+    }
+    EXPECT_EQ(h.count, 20);  // 60 frames, one snapshot every 3, ring of 20
+    ASSERT_TRUE(rewind_restore(h, f.t.c, 0));
+    EXPECT_TRUE(same_record(f.t.c.m, *at_frame[60]));
+    ASSERT_TRUE(rewind_restore(h, f.t.c, 19));
+    EXPECT_TRUE(same_record(f.t.c.m, *at_frame[3]));
+    EXPECT_FALSE(rewind_restore(h, f.t.c, 20));
+
+    // Continue from position 10: the restored moment becomes the newest.
+    ASSERT_TRUE(rewind_restore(h, f.t.c, 10));
+    rewind_drop_newer(h, 10);
+    EXPECT_EQ(h.count, 10);
+    ASSERT_TRUE(rewind_restore(h, f.t.c, 0));
+    EXPECT_TRUE(same_record(f.t.c.m, *at_frame[30]));
+    // Running on from there gives the frames of the original run.
+    f.frames(3);
+    EXPECT_TRUE(same_record(f.t.c.m, *at_frame[33]));
+}
