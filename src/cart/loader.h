@@ -1,8 +1,8 @@
-// HELPERS: read /work/main/.helper-rules.md before writing anything (build dir, commits, rules). Temporary note.
 // The game file loader: reads or unpacks a file, recognises the format,
 // sizes PRG and CHR, picks region and board, and adopts the new game only
 // when every check passed (a failed load leaves the previous game running).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -14,7 +14,7 @@ struct Console;
 
 struct LoadSettings {
     int region = -1;        // -1 auto, 0 NTSC, 1 PAL, 2 Dendy (--region / --machine)
-    int ram_fill = -1;      // -1: not given (--ram-fill / VELTO_RAMFILL)
+    int ram_fill = -1;      // -1: not given (--ram-fill / VELTO_RAMFILL), which means 0
 };
 
 // Loads `path`; on success replaces `game` (after storing the previous
@@ -24,9 +24,16 @@ bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& 
 
 // Reads a file whole, or unpacks it from an archive. inner_name is the name
 // used for extension tests (the path, or the archive member's name).
+// Fails (with the "cannot unpack" line for a broken archive) when nothing
+// usable came out; files over 64 MB are refused like archive members.
 bool read_game_file(const std::string& path, std::vector<uint8_t>& data, std::string& inner_name);
+// The unpacking half of read_game_file, for data already in memory: an
+// archive is replaced by its member, anything else is left as it is.
+bool unpack_game_data(std::vector<uint8_t>& data, const std::string& path, std::string& inner_name);
 
-// Writes the battery save of the loaded game (and, later, disk changes and tape).
+// Writes the battery save of the loaded game (and, later, disk changes and
+// tape): PRG RAM from the console's record goes to game.save_path through a
+// temporary file. Does nothing when no game was loaded.
 void save_game_data(Console& c, const Cartridge& game);
 
 // 0 NTSC, 1 PAL, 2 Dendy from the header and the file name's tags.
