@@ -1,0 +1,229 @@
+#include <SDL.h>
+
+#include <atomic>
+#include <cstdio>
+#include <cstring>
+
+#include "core/audio_ring.h"
+#include "core/frame_handoff.h"
+#include "frontend/view_geometry.h"
+#include "frontend/window.h"
+#include "video/palette.h"
+
+namespace {
+
+struct WindowState {
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    SDL_Texture* game = nullptr;
+    SDL_Texture* canvas = nullptr;
+    int view_mode = 0;
+    bool fullscreen = false;
+    uint32_t pixels[kFrameWidth * kFrameHeight] = {};
+};
+
+WindowState g_win;
+
+struct AudioState {
+    SDL_AudioDeviceID device = 0;
+    AudioRing* ring = nullptr;
+    std::atomic<int> volume{100};
+};
+
+AudioState g_audio;
+
+// The window icon: a 64 x 64 picture of a controller pad in the program's colours.
+void make_icon(uint32_t* icon) {
+    for (int y = 0; y < 64; y++) {
+        for (int x = 0; x < 64; x++) {
+            uint32_t c = 0x00000000;
+            bool body = y >= 18 && y < 46 && x >= 4 && x < 60;
+            if (body) c = 0xFF3A3A46;
+            bool cross = (x >= 12 && x < 26 && y >= 29 && y < 35) || (x >= 16 && x < 22 && y >= 25 && y < 39);
+            if (cross) c = 0xFF101014;
+            int dx1 = x - 44, dy1 = y - 36, dx2 = x - 52, dy2 = y - 30;
+            if (dx1 * dx1 + dy1 * dy1 < 16 || dx2 * dx2 + dy2 * dy2 < 16) c = 0xFFD83A3A;
+            if (body && y >= 30 && y < 33 && ((x >= 29 && x < 33) || (x >= 35 && x < 39))) c = 0xFF8A8A96;
+            icon[y * 64 + x] = c;
+        }
+    }
+}
+
+void sdl_error() { std::printf("VeltoNES: SDL error: %s\n", SDL_GetError()); }
+
+void audio_callback(void*, Uint8* stream, int bytes) {
+    int n = bytes / 2;
+    auto* out = reinterpret_cast<int16_t*>(stream);
+    AudioRing* ring = g_audio.ring;
+    if (!ring) {
+        std::memset(stream, 0, static_cast<size_t>(bytes));
+        return;
+    }
+    take_samples(*ring, out, static_cast<uint32_t>(n));
+    int volume = g_audio.volume.load(std::memory_order_relaxed);
+    for (int i = 0; i < n; i++) out[i] = scale_volume(out[i], volume);
+}
+
+void draw_picture(const uint16_t* cells, int region) {
+    const ColourTable& table = colour_table();
+    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) g_win.pixels[i] = table.at(cells[i]);
+    SDL_UpdateTexture(g_win.game, nullptr, g_win.pixels, kFrameWidth * 4);
+
+    int w = 0, h = 0;
+    SDL_GetRendererOutputSize(g_win.renderer, &w, &h);
+    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+    SDL_RenderSetClipRect(g_win.renderer, nullptr);
+    SDL_RenderClear(g_win.renderer);
+    Rect area{0, 0, w, h};
+    Rect pic = picture_rect(area, (g_win.view_mode & VIEW_STRETCH) != 0);
+    int border = palette_state().border_mode;
+    ScreenRect dest{pic.x, pic.y, pic.w, pic.h};
+    ScreenRect clip{};
+    border_destination(ScreenRect{pic.x, pic.y, pic.w, pic.h}, dest, clip, border_rect(border, region), border,
+                       (g_win.view_mode & VIEW_STRETCH) == 0);
+    SDL_Rect clip_rect{clip.x, clip.y, clip.w, clip.h};
+    SDL_Rect dest_rect{dest.x, dest.y, dest.w, dest.h};
+    SDL_RenderSetClipRect(g_win.renderer, &clip_rect);
+    SDL_RenderCopy(g_win.renderer, g_win.game, nullptr, &dest_rect);
+    SDL_RenderSetClipRect(g_win.renderer, nullptr);
+}
+
+}  // namespace
+
+bool open_window(const WindowConfig& config) {
+    SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
+    SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+    SDL_SetHint(SDL_HINT_RENDER_VSYNC, config.vsync ? "1" : "0");
+    g_win.window = SDL_CreateWindow("VeltoNES", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 768, 720,
+                                    SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
+    if (!g_win.window) {
+        sdl_error();
+        return false;
+    }
+    static uint32_t icon[64 * 64];
+    make_icon(icon);
+    if (SDL_Surface* s = SDL_CreateRGBSurfaceWithFormatFrom(icon, 64, 64, 32, 256, SDL_PIXELFORMAT_ARGB8888)) {
+        SDL_SetWindowIcon(g_win.window, s);
+        SDL_FreeSurface(s);
+    }
+    Uint32 flags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
+    g_win.renderer = SDL_CreateRenderer(g_win.window, -1, flags);
+    if (!g_win.renderer) g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
+    if (!g_win.renderer) {
+        sdl_error();
+        close_window();
+        return false;
+    }
+    SDL_RendererInfo info{};
+    SDL_GetRendererInfo(g_win.renderer, &info);
+    std::printf("VeltoNES: renderer '%s'%s%s\n", info.name ? info.name : "",
+                (info.flags & SDL_RENDERER_ACCELERATED) ? " [GPU accelerated]" : "",
+                (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " [vsync]" : "");
+    g_win.game = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                   kFrameWidth, kFrameHeight);
+    g_win.canvas = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 1440, 1440);
+    if (!g_win.game || !g_win.canvas) {
+        sdl_error();
+        close_window();
+        return false;
+    }
+    SDL_SetTextureScaleMode(g_win.canvas, SDL_ScaleModeLinear);
+    SDL_SetTextureBlendMode(g_win.canvas, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+    return true;
+}
+
+void close_window() {
+    if (g_win.game) SDL_DestroyTexture(g_win.game);
+    if (g_win.canvas) SDL_DestroyTexture(g_win.canvas);
+    if (g_win.renderer) SDL_DestroyRenderer(g_win.renderer);
+    if (g_win.window) SDL_DestroyWindow(g_win.window);
+    g_win.game = g_win.canvas = nullptr;
+    g_win.renderer = nullptr;
+    g_win.window = nullptr;
+}
+
+bool window_is_open() { return g_win.window != nullptr; }
+
+void set_view_mode(int mode) {
+    mode &= 3;
+    g_win.view_mode = mode;
+    bool want_full = (mode & VIEW_FULLSCREEN) != 0;
+    if (g_win.window && want_full != g_win.fullscreen) {
+        SDL_SetWindowFullscreen(g_win.window, want_full ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+        g_win.fullscreen = want_full;
+    }
+}
+
+int view_mode() { return g_win.view_mode; }
+
+void set_window_title_text(const std::string& title) {
+    if (g_win.window) SDL_SetWindowTitle(g_win.window, title.c_str());
+}
+
+void set_window_size(int w, int h) {
+    if (g_win.window) SDL_SetWindowSize(g_win.window, w, h);
+}
+
+bool present(FrameHandoff& handoff, int region) {
+    if (!g_win.renderer) return false;
+    const FramePicture* frame = take_new_frame(handoff);
+    static const uint16_t* last = nullptr;
+    if (frame) last = frame->cells;
+    if (!last) last = handoff.buffers[handoff.read_slot].cells;
+    draw_picture(last, region);
+    SDL_RenderPresent(g_win.renderer);
+    return frame != nullptr;
+}
+
+void present_picture(const uint16_t* cells, int region, std::vector<uint8_t>* read_back, int* w, int* h) {
+    if (!g_win.renderer) return;
+    draw_picture(cells, region);
+    if (read_back) {
+        int ow = 0, oh = 0;
+        SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
+        std::vector<uint8_t> rgba(static_cast<size_t>(ow) * oh * 4);
+        read_back->assign(static_cast<size_t>(ow) * oh * 3, 0);
+        if (SDL_RenderReadPixels(g_win.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, rgba.data(), ow * 4) == 0) {
+            for (size_t i = 0; i < static_cast<size_t>(ow) * oh; i++) {
+                uint32_t p;
+                std::memcpy(&p, &rgba[i * 4], 4);
+                (*read_back)[i * 3] = static_cast<uint8_t>(p >> 16);
+                (*read_back)[i * 3 + 1] = static_cast<uint8_t>(p >> 8);
+                (*read_back)[i * 3 + 2] = static_cast<uint8_t>(p);
+            }
+        }
+        if (w) *w = ow;
+        if (h) *h = oh;
+    }
+    SDL_RenderPresent(g_win.renderer);
+}
+
+bool open_audio(AudioRing& ring) {
+    g_audio.ring = &ring;
+    SDL_AudioSpec want{}, have{};
+    want.freq = 48000;
+    want.format = AUDIO_S16LSB;
+    want.channels = 1;
+    want.samples = 1024;
+    want.callback = audio_callback;
+    g_audio.device = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
+    if (!g_audio.device) {
+        std::printf("VeltoNES: no audio (%s) - pacing by clock\n", SDL_GetError());
+        ring.device_open.store(false);
+        return false;
+    }
+    ring.device_open.store(true);
+    uint32_t fill = static_cast<uint32_t>(have.samples) * 3 / 2;
+    if (fill > 1400) ring.target_fill.store(fill > 8192 ? 8192 : fill);
+    std::printf("VeltoNES: audio %d Hz, %d-sample device buffer\n", have.freq, have.samples);
+    SDL_PauseAudioDevice(g_audio.device, 0);
+    return true;
+}
+
+void close_audio() {
+    if (g_audio.device) SDL_CloseAudioDevice(g_audio.device);
+    g_audio.device = 0;
+}
+
+void set_audio_volume(int percent) { g_audio.volume.store(percent, std::memory_order_relaxed); }
