@@ -1,0 +1,108 @@
+// MMC3 core shared by mapper 4 and every board built around the chip. A
+// board (a "variant") differs from the plain MMC3 only through the entries
+// of its Mmc3VariantOps: extra set-up, PRG / CHR overrides, bank adjusters
+// and a few flags. The variant number is kept in the record; the table of
+// operations is code, registered once per variant with VELTO_MMC3_VARIANT.
+#pragma once
+#include <cstdint>
+
+#include "cart/board.h"
+
+// Variant numbers stay fixed: saved states store them.
+enum Mmc3VariantId : uint8_t {
+    MMC3_VARIANT_MMC3 = 0,    // mapper 4 (and MMC6)
+    MMC3_VARIANT_TXSROM = 1,  // 118
+    MMC3_VARIANT_N108 = 2,    // 206 (Namco 108 group: 2-5)
+    MMC3_VARIANT_N3433 = 3,   // 88
+    MMC3_VARIANT_N3425 = 4,   // 95
+    MMC3_VARIANT_N3453 = 5,   // 154
+    MMC3_VARIANT_TQROM = 6,   // 119
+    MMC3_VARIANT_192 = 7,
+    MMC3_VARIANT_74 = 8,
+    MMC3_VARIANT_191 = 9,
+    MMC3_VARIANT_194 = 10,
+    MMC3_VARIANT_195 = 11,
+    MMC3_VARIANT_245 = 12,
+    MMC3_VARIANT_238 = 13,
+    MMC3_VARIANT_FK = 14,     // 176 / 199, also reached from mapper 4 (see mmc3.cpp)
+    MMC3_VARIANT_COUNT = 64,  // room for the boards with extra registers
+};
+
+struct Mmc3Regs {
+    uint8_t bank_select;
+    uint8_t bank_regs[8];
+    uint8_t irq_latch;
+    uint8_t irq_counter;
+    uint8_t irq_reload;
+    uint8_t irq_enabled;
+    uint8_t a12_high;
+    uint8_t old_irq_style;
+    uint8_t ram_protect_mode;  // 0 none, 1 $A001 enable/protect, 2 MMC6
+    uint8_t mmc6_enable;
+    uint8_t mmc6_protect;
+    uint8_t variant;
+    uint8_t ram_bank_register;  // $A001 also selects the PRG RAM bank
+    uint8_t a001_value;         // last $A001 value
+    uint8_t reserved[3];
+    uint64_t a12_fell_at;       // picture-unit dot count when A12 last went low
+    // Registers of the boards that put their own logic beside the chip.
+    uint8_t outer_a;
+    uint8_t outer_b;
+    uint8_t ext_regs[4];
+    uint8_t ext_index;
+    uint8_t ext2_regs[4];
+    uint8_t chr_latch;
+    uint8_t pending;
+    uint8_t extra[49];          // further board-specific bytes
+};
+
+// A CHR bank after a variant's adjuster: a CHR bank for map_chr_1k, or a
+// 1 KB page of the record's CHR RAM.
+struct Mmc3ChrBank {
+    int bank;
+    bool ram;
+};
+
+enum Mmc3VariantFlags : uint8_t {
+    MMC3V_NO_IRQ = 0x01,            // no A12 counter hook (Namco 108 group)
+    MMC3V_NO_CHR_EXCHANGE = 0x02,   // bank_select bit 7 does not swap the CHR halves
+    MMC3V_NO_MIRRORING = 0x04,      // $A000 does nothing
+    MMC3V_OLD_IRQ = 0x08,           // old-style counter (fires once per $C001 at latch 0)
+};
+
+struct Mmc3VariantOps {
+    uint8_t flags;
+    // After the core set-up, before the first bank update: hooks of the
+    // board's own registers and their power-on values.
+    void (*setup)(Console& c);
+    // Maps the PRG itself and returns true, or returns false for the MMC3 layout.
+    bool (*prg_override)(Console& c);
+    // Each 8 KB bank number of the MMC3 layout (-2 and -1 for the fixed slots).
+    int (*prg_adjust)(Console& c, int bank);
+    // Fills the eight 1 KB bank numbers itself and returns true, or false.
+    bool (*chr_override)(Console& c, int banks[8]);
+    // Each 1 KB bank number, with the slot it is for.
+    Mmc3ChrBank (*chr_adjust)(Console& c, int slot, int bank);
+    // After PRG and CHR are mapped (nametables that follow CHR registers).
+    void (*after_update)(Console& c);
+};
+
+bool mmc3_register_variant(uint8_t id, const Mmc3VariantOps* ops);
+#define VELTO_MMC3_VARIANT(id, ops) \
+    [[maybe_unused]] static const bool velto_mmc3_variant_##id = mmc3_register_variant(id, &(ops))
+
+inline Mmc3Regs& mmc3_regs(Console& c) { return board_regs<Mmc3Regs>(c); }
+
+// Full set-up of an MMC3-based board: the core registers and hooks, then the
+// variant's set-up, then the bank update.
+void mmc3_setup(Console& c, uint8_t variant);
+// The chip's register write (address decoded by AND E001).
+void mmc3_write_register(Console& c, uint16_t address, uint8_t value);
+// PRG then CHR mapping from the registers, through the variant's operations.
+void mmc3_update_banks(Console& c);
+// One clock of the scanline counter (A12 rise that passed the filter).
+void mmc3_clock_counter(Console& c);
+// The counter's A12 watcher, installed as ppu_address_seen. The fast line
+// renderer recognises the board by this routine.
+void mmc3_ppu_address_seen(Console& c, uint16_t address);
+bool mmc3_counter_hook_installed(const Console& c);
