@@ -20,7 +20,7 @@ using HookFilterFn = uint8_t (*)(Console&, uint16_t address, uint8_t value);
 using HookCycleFn = void (*)(Console&);
 using HookAddressFn = void (*)(Console&, uint16_t address);
 using HookScanlineFn = void (*)(Console&, int line, uint8_t rendering_bits);
-using HookAudioFn = int32_t (*)(Console&);
+using HookAudioFn = float (*)(Console&);  // cartridge sound of this cycle, added to the mix
 // Asked at each nametable fetch while the board's split is on: fills the
 // nametable byte and attribute bits and returns true, or declines.
 using HookSplitFn = bool (*)(Console&, int column, int line, uint8_t* tile, uint8_t* attribute);
