@@ -1,9 +1,16 @@
-// Program entry. The command line, the headless modes and the window are
-// added by their own modules; until then this prints the version.
+// Program entry: the command line first; the information and test modes
+// end the program there. The window front end starts after it.
 #include <cstdio>
 
-int main(int, char**) {
+#include "frontend/cmdline.h"
+
+int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
-    std::printf("VeltoNES 1.1\n");
+    CommandLine cl;
+    int status = parse_command_line(argc, argv, cl);
+    if (status >= 0) return status;
+    apply_command_line_overrides(cl);
+    // The window, audio device and main loop are not part of this build yet.
+    std::printf("VeltoNES: no window in this build; use --test or --nestest (see --help)\n");
     return 0;
 }

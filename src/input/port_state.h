@@ -1,12 +1,14 @@
-// Controller port part of the machine record.
+// Controller port part of the machine record: the $4016 output latch and
+// the shift registers the game clocks out through $4016 / $4017.
 #pragma once
 #include <cstdint>
 
 struct PortState {
     uint8_t strobe;          // last value written to $4016 bit 0
-    uint8_t latch_out;       // last full value written to $4016 (expansion outputs)
+    uint8_t out_bits;        // last three output bits written to $4016 (bits 0-2)
     uint8_t reserved[2];
-    uint32_t shift[4];       // per-port shift registers (players 1-4 through a Four Score)
-    uint8_t read_count[2];   // reads since the strobe fell, per port
-    uint8_t accessory[62];   // accessory serial state
+    // Shift registers: port 1, port 2 and two more for accessories. Bit 0 is
+    // the next bit read; ones shift in from the top.
+    uint32_t shift[4];
+    uint8_t accessory[64];   // accessory serial state
 };

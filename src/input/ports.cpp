@@ -1,26 +1,83 @@
-// Stand-in controller ports: two standard controllers with nothing pressed.
-// Replaced by the full port protocol.
+// The standard controller protocol on the two ports: $4016 writes latch the
+// buttons while the strobe is high, and every read clocks one button out.
 #include "input/ports.h"
 
 #include "core/console.h"
+#include "input/input_host.h"
+
+namespace {
+
+// Moves Start to the Select position: on the arcade boards the Start button
+// of the cabinet is wired where the console pad has Select.
+inline uint8_t vs_wiring(uint8_t pad) {
+    return static_cast<uint8_t>((pad & ~(PAD_START | PAD_SELECT)) | ((pad & PAD_START) ? PAD_SELECT : 0));
+}
+
+inline uint8_t pad_byte(const Console& c, int player) {
+    if (!c.input) return 0;
+    if (player == 0) {
+        int16_t o = c.input->player1_override.load(std::memory_order_relaxed);
+        if (o >= 0) return static_cast<uint8_t>(o);
+    }
+    return c.input->pad[player].load(std::memory_order_relaxed);
+}
+
+inline void latch(Console& c) {
+    for (int p = 0; p < 2; p++) {
+        uint8_t b = pad_byte(c, p);
+        if (c.vs_system) b = vs_wiring(b);
+        c.m.ports.shift[p] = 0xFFFFFF00u | b;
+    }
+}
+
+inline uint8_t microphone(const Console& c) {
+    return c.input && c.input->microphone.load(std::memory_order_relaxed) ? 0x04 : 0;
+}
+
+// What the CPU sees on a port whose serial output is `bit`.
+inline uint8_t port_value(const Console& c, int port, uint8_t bit) {
+    if (c.vs_system) {
+        if (port == 0 && (pad_byte(c, 0) & PAD_SELECT)) bit |= 0x20;  // coin
+        return bit;
+    }
+    uint8_t v = static_cast<uint8_t>((c.m.open_bus & 0xE0) | bit);
+    if (port == 0) v |= microphone(c);
+    return v;
+}
+
+}  // namespace
 
 void ports_reset(Console& c) {
-    c.m.ports.strobe = 0;
-    c.m.ports.shift[0] = c.m.ports.shift[1] = 0;
+    PortState& p = c.m.ports;
+    p.strobe = 0;
+    p.out_bits = 0;
+    for (uint32_t& s : p.shift) s = 0;
 }
 
 uint8_t port_peek(Console& c, int port) {
-    return static_cast<uint8_t>((c.m.open_bus & 0xE0) | (c.m.ports.shift[port & 1] & 1));
+    port &= 1;
+    uint8_t bit = static_cast<uint8_t>(c.m.ports.shift[port] & 1);
+    if (c.m.ports.strobe) {
+        // While the strobe is high the register follows the A button.
+        uint8_t b = pad_byte(c, port);
+        if (c.vs_system) b = vs_wiring(b);
+        bit = b & 1;
+    }
+    return port_value(c, port, bit);
 }
 
 uint8_t port_read(Console& c, int port) {
-    uint8_t v = port_peek(c, port);
-    if (!c.m.ports.strobe) c.m.ports.shift[port & 1] = (c.m.ports.shift[port & 1] >> 1) | 0x80;
+    port &= 1;
+    if (c.m.ports.strobe) latch(c);
+    uint8_t v = port_value(c, port, static_cast<uint8_t>(c.m.ports.shift[port] & 1));
+    c.m.ports.shift[port] = (c.m.ports.shift[port] >> 1) | 0x80000000u;
     return v;
 }
 
 void port_write_latch(Console& c, uint8_t value) {
-    c.m.ports.latch_out = value;
-    c.m.ports.strobe = value & 1;
-    if (c.m.ports.strobe) c.m.ports.shift[0] = c.m.ports.shift[1] = 0;
+    PortState& p = c.m.ports;
+    uint8_t old = p.strobe;
+    p.out_bits = value & 7;
+    p.strobe = value & 1;
+    if (old || p.strobe) latch(c);
 }
