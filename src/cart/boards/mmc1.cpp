@@ -5,23 +5,9 @@
 // a read-modify-write instruction loads only its first (dummy) write.
 #include "cart/board.h"
 #include "cart/board_inits.h"
+#include "cart/boards/mmc1.h"
 
 namespace {
-
-struct Mmc1Regs {
-    uint8_t shift;    // bit 4 set marks an empty shift register
-    uint8_t control;  // mirroring, PRG mode, CHR mode
-    uint8_t chr0;
-    uint8_t chr1;
-    uint8_t prg;
-    uint8_t event_board;  // mapper 105 rules
-    uint8_t reserved[2];
-    uint64_t last_write_cycle;
-    uint32_t event_timer;
-};
-
-constexpr uint32_t kEventTimerMask = 0x3FFFFFFF;
-constexpr uint32_t kEventTimerAlarm = 0x28000000;
 
 void mmc1_map_prg_modes(Console& c, int mode, int bank, int outer) {
     switch (mode) {
@@ -115,8 +101,8 @@ VELTO_HOOK(HOOK_WRITE_HIGH, mmc1_write_high);
 static void mmc1_event_cpu_cycle(Console& c) {
     Mmc1Regs& r = board_regs<Mmc1Regs>(c);
     if (r.chr0 & 0x10) return;
-    r.event_timer = (r.event_timer + 1) & kEventTimerMask;
-    if (r.event_timer == kEventTimerAlarm) cart_irq(c, true);
+    r.event_timer = (r.event_timer + 1) & kMmc1EventTimerMask;
+    if (r.event_timer == kMmc1EventTimerAlarm) cart_irq(c, true);
 }
 VELTO_HOOK(HOOK_CPU_CYCLE, mmc1_event_cpu_cycle);
 
