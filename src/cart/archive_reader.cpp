@@ -62,6 +62,10 @@ int64_t choose_member(const uint8_t* data, int64_t size) {
             if (chosen < 0 && has_game_extension(name, std::strlen(name))) chosen = index;
         }
         index++;
+        // Nothing later can change the choice; walking on would only unpack
+        // the rest of a compressed stream for nothing. A bare .gz (the raw
+        // format) holds exactly one member.
+        if (chosen >= 0 || archive_format(a) == ARCHIVE_FORMAT_RAW) break;
     }
     archive_read_free(a);
     return chosen >= 0 ? chosen : first;
