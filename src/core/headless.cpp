@@ -97,8 +97,8 @@ std::string screen_text(Console& c) {
             line[col] = b >= 0x20 && b <= 0x7E ? static_cast<char>(b) : ' ';
             if (line[col] != ' ') len = col + 1;
         }
-        if (!text.empty() && text.back() != '\n') text += '\n';
         text.append(line, static_cast<size_t>(len));
+        if (!text.empty() && text.back() != '\n') text += '\n';
     }
     return text;
 }
