@@ -70,7 +70,7 @@ const DiscreteCase kCases[] = {
     {"m89_single_a", 89, 0, 128, 128, 0, kPrgDefault128, kNone, kNone, {{0x8000, 0x31}}, {6, 7, 14, 15}, chr8(8), kSingleAPages},
     {"m93_sunsoft2", 93, 0, 128, 0, 8, kPrgDefault128, kNone, kNone, {{0x8000, 0x50}}, {10, 11, 14, 15}, ram8(0), kNone},
     {"m94_un1rom", 94, 0, 128, 0, 8, kPrgDefault128, kNone, kNone, {{0x8000, 0x14}}, {10, 11, 14, 15}, ram8(0), kNone},
-    {"m96_oeka_kids", 96, 0, 128, 0, 32, {0, 1, 2, 3}, ram44(0, 12), kNone, {{0x8000, 0x05}}, {4, 5, 6, 7}, ram44(16, 28), kNone},
+    {"m96_oeka_kids", 96, 0, 128, 0, 32, {0, 1, 2, 3}, ram8(0), kNone, {{0x8000, 0x05}}, {4, 5, 6, 7}, ram44(16, 28), kNone},
     {"m101_jaleco", 101, 0, 32, 64, 0, {0, 1, 2, 3}, kNone, kNone, {{0x6000, 3}}, {0, 1, 2, 3}, chr8(24), kNone},
     {"m113_hes", 113, 0, 256, 128, 0, {0, 1, 2, 3}, kNone, kNone, {{0x4100, 0x95}}, {8, 9, 10, 11}, chr8(40), kVerticalPages},
     {"m113_chr_high_bit", 113, 0, 256, 128, 0, {0, 1, 2, 3}, kNone, kNone, {{0x4100, 0x42}}, {0, 1, 2, 3}, chr8(80), kHorizontalPages},
@@ -81,9 +81,9 @@ const DiscreteCase kCases[] = {
     {"m152_bandai", 152, 0, 128, 128, 0, kPrgDefault128, kNone, kSingleAPages, {{0x8000, 0xB5}}, {6, 7, 14, 15}, chr8(40), kSingleBPages},
     {"m180_unrom_fixed_low", 180, 0, 128, 0, 8, {0, 1, 0, 1}, kNone, kNone, {{0x8000, 5}}, {0, 1, 10, 11}, kNone, kNone},
     {"m184_sunsoft1", 184, 0, 32, 32, 0, {0, 1, 2, 3}, chr44(0, 16), kNone, {{0x6000, 0x32}}, {0, 1, 2, 3}, chr44(8, 28), kNone},
-    {"m232_camerica", 232, 0, 256, 0, 8, {0, 1, 6, 7}, kNone, kNone, {{0x8000, 0x18}}, {24, 25, 30, 31}, kNone, kNone},
-    {"m232_inner", 232, 0, 256, 0, 8, {0, 1, 6, 7}, kNone, kNone, {{0x8000, 0x18}, {0xC000, 2}}, {28, 29, 30, 31}, kNone, kNone},
-    {"m232_inner_at_e000", 232, 0, 256, 0, 8, {0, 1, 6, 7}, kNone, kNone, {{0xFFFF, 1}, {0xBFFF, 0x08}}, {10, 11, 14, 15}, kNone, kNone},
+    {"m232_camerica", 232, 0, 256, 0, 8, {0, 1, 30, 31}, kNone, kNone, {{0x8000, 0x18}}, {24, 25, 30, 31}, kNone, kNone},
+    {"m232_inner", 232, 0, 256, 0, 8, {0, 1, 30, 31}, kNone, kNone, {{0x8000, 0x18}, {0xC000, 2}}, {28, 29, 30, 31}, kNone, kNone},
+    {"m232_inner_at_e000", 232, 0, 256, 0, 8, {0, 1, 30, 31}, kNone, kNone, {{0xFFFF, 1}, {0xBFFF, 0x08}}, {10, 11, 14, 15}, kNone, kNone},
 };
 
 TEST_P(DiscreteBoards, BanksAfterPowerOnAndWrites) {
@@ -150,6 +150,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ConflictCase{3, 2, 0x05, 0x0E, {0, 1, 30, 31}, chr8(32)}, ConflictCase{3, 0, 0x05, 0x0E, {0, 1, 30, 31}, chr8(112)},
                       ConflictCase{7, 2, 0x0F, 0x12, {8, 9, 10, 11}, {}}, ConflictCase{7, 0, 0x0F, 0x16, {24, 25, 26, 27}, {}},
                       ConflictCase{96, 2, 0x01, 0x07, {4, 5, 6, 7}, ram44(0, 12)},
+                      ConflictCase{96, 2, 0x00, 0x07, {0, 1, 2, 3}, ram44(0, 12)},
                       ConflictCase{96, 0, 0x01, 0x07, {12, 13, 14, 15}, ram44(16, 28)}));
 
 TEST(DiscreteBoards, AxromConflictAlsoMasksTheMirroringBit) {

@@ -24,6 +24,7 @@ TEST(Mmc2, PowerOnLayout) {
     rig.power();
     EXPECT_EQ(rig.prg_banks(), (std::vector<int>{0, 13, 14, 15}));
     EXPECT_NE(rig.c.links.chr_fetched, nullptr);
+    EXPECT_EQ(rig.chr_banks(), chr44(0, 4));  // the power-on 8 KB bank until a register write
     set_chr_regs(rig);
     // Both latches start at FE.
     EXPECT_EQ(rig.chr_banks(), chr44(12, 24));

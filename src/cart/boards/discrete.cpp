@@ -172,7 +172,8 @@ void board_init_unrom_180(Console& c) {
 }
 
 // Mapper 232 (Camerica BF9096 / Quattro): a 64 KB outer block and a 16 KB
-// inner bank; $C000 shows the last bank of the outer block.
+// inner bank; $C000 shows the last bank of the outer block. Until the first
+// write the power-on layout (last 16 KB at $C000) stands.
 struct Camerica232Regs {
     uint8_t outer;
     uint8_t inner;
@@ -198,7 +199,6 @@ void board_init_camerica_232(Console& c) {
     auto& r = board_regs<Camerica232Regs>(c);
     r.outer = 0;
     r.inner = 0;
-    camerica_232_update(c);
     set_write_high(c, camerica_232_write_high);
 }
 
@@ -235,6 +235,7 @@ void board_init_cnrom_185(Console& c) {
 // Mapper 96 (Bandai Oeka Kids): 32 KB PRG; the lower 4 KB of CHR RAM follows
 // the nametable row being fetched (address bits 8-9 of the tile fetch), the
 // upper 4 KB is the last one of the block chosen by bit 2 of the register.
+// The first write or row change sets that layout up.
 struct OekaKidsRegs {
     uint8_t outer;
     uint8_t inner;
@@ -269,7 +270,6 @@ void board_init_oeka_kids(Console& c) {
     r.outer = 0;
     r.inner = 0;
     map_prg_32k(c, 0);
-    oeka_kids_update_chr(c);
     set_write_high(c, oeka_kids_write_high);
     set_nametable_seen(c, oeka_kids_nametable_seen);
 }

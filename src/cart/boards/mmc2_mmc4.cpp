@@ -80,7 +80,7 @@ static void mmc2_setup(Console& c, bool mmc4) {
     }
     set_write_high(c, mmc2_write_high);
     set_chr_fetched(c, mmc2_chr_fetched);
-    mmc2_update_chr(c);
+    // CHR keeps the power-on 8 KB bank 0 until the first register write.
 }
 
 void board_init_mmc2(Console& c) { mmc2_setup(c, false); }

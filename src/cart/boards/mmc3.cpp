@@ -201,7 +201,7 @@ void mmc3_setup(Console& c, uint8_t variant) {
         set_read_low(c, mmc6_read_low);
         set_write_low(c, mmc6_write_low);
     }
-    if (plain && !cart.is_nes2) set_write_low(c, mmc3_fk_watch_write_low);
+    if (plain && cart.has_header && !cart.is_nes2) set_write_low(c, mmc3_fk_watch_write_low);
     if (ops.setup) ops.setup(c);
     mmc3_update_banks(c);
 }
