@@ -73,7 +73,9 @@ enum Mmc3VariantFlags : uint8_t {
 struct Mmc3VariantOps {
     uint8_t flags;
     // After the core set-up, before the first bank update: hooks of the
-    // board's own registers and their power-on values.
+    // board's own registers and their power-on values. The FK variant's
+    // routine also runs when an iNES 1.0 mapper-4 game changes over to it
+    // (mmc3.cpp); it must then leave the core registers alone.
     void (*setup)(Console& c);
     // Maps the PRG itself and returns true, or returns false for the MMC3 layout.
     bool (*prg_override)(Console& c);
