@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libarchive-dev zlib1g-dev libpng-dev
-          libgtest-dev libbenchmark-dev)
+          libgtest-dev libbenchmark-dev cc65 xvfb xauth xdotool)
 
 install_missing() {
     local missing=()
@@ -33,6 +33,8 @@ case "$cmd" in
     run)
         install_missing
         build build -DCMAKE_BUILD_TYPE=Release
+        # No game named: start the demo, so a new user sees and hears something at once.
+        [ $# -eq 0 ] && set -- demo/demo.nes
         exec ./build/veltones "$@"
         ;;
     test)

@@ -1,0 +1,141 @@
+// The windowed program: start-up after the command line, the main loop and
+// the shut-down, in their fixed order.
+#include <SDL.h>
+
+#include <cstdio>
+#include <ctime>
+#include <string>
+
+#include "core/emu_thread.h"
+#include "frontend/cmdline.h"
+#include "frontend/log.h"
+#include "frontend/program.h"
+#include "frontend/view_geometry.h"
+#include "frontend/window.h"
+#include "input/poll.h"
+
+namespace {
+
+struct MainState {
+    bool quit = false;
+    int region = 0;
+    uint32_t last_present_ms = 0;
+};
+
+std::string window_title(const Emulator& e, bool loaded) {
+    if (!loaded || !e.game) return "VeltoNES 1.1";
+    const std::string& path = e.game->game_path;
+    size_t slash = path.rfind('/');
+    std::string title = "VeltoNES 1.1 - " + (slash == std::string::npos ? path : path.substr(slash + 1));
+    if (title.size() > 511) title.resize(511);
+    return title;
+}
+
+void handle_events(Emulator& e, MainState& s) {
+    SDL_Event ev;
+    while (SDL_PollEvent(&ev)) {
+        switch (ev.type) {
+            case SDL_QUIT:
+                // No quit question without the menu: quit at once.
+                s.quit = true;
+                break;
+            case SDL_KEYDOWN:
+                if (!ev.key.repeat && ev.key.keysym.scancode == SDL_SCANCODE_F12)
+                    set_view_mode(view_mode() ^ VIEW_FULLSCREEN);
+                break;
+            case SDL_DROPFILE:
+                if (ev.drop.file) {
+                    if (!post_load_request(e.requests, ev.drop.file))
+                        std::printf("VeltoNES: path too long, not loaded\n");
+                    SDL_free(ev.drop.file);
+                }
+                break;
+            default:
+                break;
+        }
+    }
+}
+
+}  // namespace
+
+int run_windowed(CommandLine& cl, Emulator& e) {
+    // One-run choices of the command line.
+    if (cl.region >= -1) e.load_settings.region = cl.region;
+    e.load_settings.ram_fill = cl.ram_fill;
+    if (cl.ram_fill >= 0) e.console.ram_fill = static_cast<uint8_t>(cl.ram_fill);
+    if (cl.run_ahead >= 0) e.run_ahead = cl.run_ahead;
+    emu_set_game_speed(e, cl.game_speed >= 0 ? cl.game_speed : 100);
+    if (cl.warp >= 0) e.requests.warp_mode.store(static_cast<uint8_t>(cl.warp));
+    if (cl.frameskip >= 0) e.handoff.frame_skip = static_cast<uint32_t>(cl.frameskip);
+
+    // Rewind history unless asked not to.
+    if (!cl.no_rewind) rewind_allocate(e.rewind);
+
+    SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+        std::printf("VeltoNES: SDL_Init failed: %s\n", SDL_GetError());
+        return 1;
+    }
+    WindowConfig wc;
+    if (cl.vsync == 0) wc.vsync = false;
+    if (!open_window(wc)) {
+        SDL_Quit();
+        std::printf("VeltoNES: bye\n");
+        return 1;
+    }
+    int mode = 0;
+    if (cl.stretch == 1) mode |= VIEW_STRETCH;
+    if (cl.fullscreen == 1) mode |= VIEW_FULLSCREEN;
+    set_view_mode(mode);
+    open_audio(e.ring);
+    if (cl.volume >= 0) set_audio_volume(cl.volume);
+
+    bool loaded = false;
+    if (!cl.game_path.empty()) loaded = emu_load_game(e, cl.game_path.c_str());
+    if (!loaded) e.requests.paused.store(true);
+    if (loaded && cl.load_state >= 0) {
+        e.requests.state_slot.store(static_cast<uint8_t>(cl.load_state));
+        e.requests.state_request.store(STATE_LOAD);
+    }
+    e.requests.title_refresh.store(true);
+    if (!emu_thread_start(e)) {
+        std::printf("VeltoNES: cannot start the emulation thread\n");
+        close_audio();
+        close_window();
+        SDL_Quit();
+        return 1;
+    }
+
+    MainState s;
+    while (true) {
+        handle_events(e, s);
+        if (s.quit) break;
+        input_poll(e, false);
+        if (e.requests.title_refresh.exchange(false, std::memory_order_acq_rel)) {
+            s.region = e.console.region;
+            set_window_title_text(window_title(e, e.requests.game_running.load()));
+        }
+        std::string notice;
+        log_take_error_notice(notice);
+        e.requests.state_result.store(STATE_RESULT_NONE);
+
+        bool frame_waiting = (e.handoff.ready_slot.load(std::memory_order_acquire) & 4) != 0;
+        bool running = e.requests.game_running.load() && !e.requests.paused.load();
+        uint32_t now = SDL_GetTicks();
+        if (frame_waiting || !running || now - s.last_present_ms >= 50) {
+            bool fresh = present(e.handoff, s.region);
+            s.last_present_ms = SDL_GetTicks();
+            if (!fresh) SDL_Delay(1);
+        } else {
+            SDL_Delay(1);
+        }
+    }
+
+    emu_thread_stop(e);
+    if (e.game && e.game->loaded) save_game_data(e.console, *e.game);
+    close_audio();
+    close_window();
+    SDL_Quit();
+    std::printf("VeltoNES: bye\n");
+    return 0;
+}
