@@ -426,3 +426,77 @@ TEST(PpuRender, FrameIsPublishedAtVerticalBlank) {
     EXPECT_EQ(latest_frame(*handoff), first);
     EXPECT_EQ(first[239 * 256 + 255], 0x16);
 }
+
+namespace {
+
+std::vector<std::pair<int, int>>* g_split_asks = nullptr;
+
+// Supplies tile 5 with attribute 2 for the columns from 16 on.
+bool split_right_half(Console&, int column, int line, uint8_t* tile, uint8_t* attribute) {
+    if (g_split_asks) g_split_asks->push_back({column, line});
+    if (column < 16) return false;
+    *tile = 5;
+    *attribute = 2;
+    return true;
+}
+VELTO_HOOK(HOOK_SPLIT_TILE_SOURCE, split_right_half);
+
+}  // namespace
+
+TEST(PpuRender, SplitTilesComeFromTheBoard) {
+    for (bool exact : {false, true}) {
+        PpuFixture f;
+        f.c.exact_ppu_only = exact;
+        set_tile(f, 1, 0xFF, 0x00);
+        for (int row = 0; row < 8; row++) f.c.m.cart.chr_ram[0x1000 + 5 * 16 + 8 + row] = 0xFF;  // split bank 1
+        fill_nametable(f, 1);
+        hide_sprites(f);
+        set_split_tile_source(f.c, split_right_half);
+        f.c.m.cart.split_active = 1;
+        f.p.split_chr_bank = 1;
+        f.set_address(0x3F00);
+        for (int i = 0; i < 16; i++) f.write(7, static_cast<uint8_t>(0x30 + i));
+        f.set_address(0x2000);
+        f.write(1, 0x0A);
+        std::vector<std::pair<int, int>> asks;
+        while (f.p.scanline < 29) f.tick();
+        g_split_asks = &asks;
+        while (f.p.scanline < 31) f.tick();
+        g_split_asks = nullptr;
+        EXPECT_EQ(f.cell(30, 127), 0x31) << exact;
+        EXPECT_EQ(f.cell(30, 128), 0x3A) << exact;
+        EXPECT_EQ(f.cell(30, 255), 0x3A) << exact;
+        // Line 30: columns 3..34 during the line; the next line's 0, 1, 2 in the prefetch.
+        std::vector<std::pair<int, int>> want;
+        for (int line = 29; line <= 30; line++) {
+            for (int column = 3; column <= 34; column++) want.push_back({column, line});
+            for (int column = 0; column <= 2; column++) want.push_back({column, line + 1});
+        }
+        EXPECT_EQ(asks, want);
+    }
+}
+
+TEST(PpuRender, ExtendedAttributesChooseColoursAndBanks) {
+    for (bool banks_off : {false, true}) {
+        for (bool exact : {false, true}) {
+            PpuFixture f;
+            f.c.exact_ppu_only = exact;
+            set_tile(f, 1, 0xFF, 0x00);                                                    // table 0: colour 1
+            for (int row = 0; row < 8; row++) f.c.m.cart.chr_ram[0x1000 + 16 + 8 + row] = 0xFF;  // bank 1: colour 2
+            fill_nametable(f, 1);
+            hide_sprites(f);
+            uint8_t* ext = f.c.m.cart.prg_ram;
+            for (int i = 0; i < 1024; i++) ext[i] = (3 << 6) | 1;
+            f.p.ext_ram_offset = static_cast<uint32_t>(ext - reinterpret_cast<uint8_t*>(&f.c.m));
+            f.p.ext_banks_off = banks_off;
+            f.c.m.cart.ext_attribute = 1;
+            f.set_address(0x3F00);
+            for (int i = 0; i < 16; i++) f.write(7, static_cast<uint8_t>(0x30 + i));
+            f.set_address(0x2000);
+            f.write(1, 0x0A);
+            while (f.p.scanline < 41) f.tick();
+            for (int column : {0, 100, 255})
+                EXPECT_EQ(f.cell(40, column), banks_off ? 0x3D : 0x3E) << "banks_off " << banks_off << " exact " << exact;
+        }
+    }
+}
