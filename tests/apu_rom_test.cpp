@@ -2,6 +2,9 @@
 // measured through it) by the $6000 status protocol.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <ostream>
+
 #include "apu_rom_harness.h"
 
 namespace {
@@ -37,6 +40,8 @@ const RomCase kStatusRoms[] = {
     {"sprdma_and_dmc_dma/sprdma_and_dmc_dma.nes", 3000},
     {"sprdma_and_dmc_dma/sprdma_and_dmc_dma_512.nes", 3000},
 };
+
+void PrintTo(const RomCase& rc, std::ostream* os) { *os << rc.path; }
 
 class ApuRom : public ::testing::TestWithParam<RomCase> {};
 

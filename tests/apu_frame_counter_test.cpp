@@ -1,0 +1,150 @@
+// Frame counter: the cycles of its quarter- and half-frame clocks in both
+// modes on every region, the frame IRQ flag timing, immediate clocks of a
+// five-step write, and reset.
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "apu_fixture.h"
+
+namespace {
+
+struct RegionSteps {
+    int region;
+    int s1, s2, s3, s4a, s4b, s5;
+};
+
+// Frame counter steps in CPU cycles counted from the $4017 write.
+const RegionSteps kRegions[] = {
+    {REGION_NTSC, 7458, 14914, 22372, 29829, 29830, 37282},
+    {REGION_PAL, 8314, 16628, 24940, 33253, 33254, 41566},
+    {REGION_DENDY, 7458, 14914, 22372, 29829, 29830, 37282},
+};
+
+struct Clocks {
+    std::vector<uint64_t> quarter, half;
+};
+
+// Pulse 1 with an envelope of period 0 (its level drops at every quarter
+// clock) and a long length counter (drops at every half clock); records the
+// steps, counted from the $4017 write, on which each changed.
+Clocks record_clocks(ApuFixture& f, uint8_t value_4017, uint8_t parity, uint64_t cycles) {
+    f.write(0x4015, 0x01);
+    f.write(0x4000, 0x00);  // envelope, period 0, length counting
+    f.write(0x4003, 0x08);  // length 254, envelope restart
+    f.step();
+    f.align_parity(parity);
+    f.write(0x4017, value_4017);
+    Clocks k;
+    if (value_4017 & 0x80) {
+        // Five-step writes clock everything at once.
+        EXPECT_EQ(f.a.channel[CH_PULSE1].envelope_level, 15);
+        EXPECT_EQ(f.a.channel[CH_PULSE1].length, 253);
+    }
+    uint8_t env = f.a.channel[CH_PULSE1].envelope_level, len = f.a.channel[CH_PULSE1].length;
+    for (uint64_t i = 1; i <= cycles; i++) {
+        f.step();
+        const PulseChannel& p = f.a.channel[CH_PULSE1];
+        if (p.envelope_level != env) k.quarter.push_back(i);
+        if (p.length != len) k.half.push_back(i);
+        env = p.envelope_level;
+        len = p.length;
+    }
+    return k;
+}
+
+TEST(ApuFrameCounter, FourStepClockCycles) {
+    for (const RegionSteps& r : kRegions) {
+        for (uint8_t parity = 0; parity < 2; parity++) {
+            ApuFixture f(r.region);
+            Clocks k = record_clocks(f, 0x40, parity, 2 * r.s4b + 100);
+            // The sequence starts 2 cycles after a write on an even cycle, 3 on an odd one.
+            uint64_t d = parity ? 3 : 2;
+            uint64_t period = static_cast<uint64_t>(r.s4b) + d;  // first sequence ends here
+            std::vector<uint64_t> quarter = {r.s1 + d, r.s2 + d, r.s3 + d, period,
+                                             period + r.s1, period + r.s2, period + r.s3, period + r.s4b};
+            std::vector<uint64_t> half = {r.s2 + d, period, period + r.s2, period + r.s4b};
+            EXPECT_EQ(k.quarter, quarter) << "region " << r.region << " parity " << int(parity);
+            EXPECT_EQ(k.half, half) << "region " << r.region << " parity " << int(parity);
+        }
+    }
+}
+
+TEST(ApuFrameCounter, FiveStepClockCycles) {
+    for (const RegionSteps& r : kRegions) {
+        for (uint8_t parity = 0; parity < 2; parity++) {
+            ApuFixture f(r.region);
+            Clocks k = record_clocks(f, 0xC0, parity, r.s5 + r.s5 / 2);
+            uint64_t d = parity ? 3 : 2;
+            uint64_t period = static_cast<uint64_t>(r.s5) + d;
+            std::vector<uint64_t> quarter = {r.s1 + d, r.s2 + d, r.s3 + d, period, period + r.s1, period + r.s2};
+            std::vector<uint64_t> half = {r.s2 + d, period, period + r.s2};
+            EXPECT_EQ(k.quarter, quarter) << "region " << r.region << " parity " << int(parity);
+            EXPECT_EQ(k.half, half) << "region " << r.region << " parity " << int(parity);
+            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0) << "five-step mode never raises the frame IRQ";
+        }
+    }
+}
+
+// The flag is asserted at s4a, s4b and the cycle after; a $4015 read in
+// between clears it only until the next of those cycles.
+TEST(ApuFrameCounter, IrqFlagTiming) {
+    for (const RegionSteps& r : kRegions) {
+        for (uint8_t parity = 0; parity < 2; parity++) {
+            ApuFixture f(r.region);
+            f.align_parity(parity);
+            f.write(0x4017, 0x00);
+            uint64_t d = parity ? 3 : 2;
+            f.step(r.s4a + d - 1);
+            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
+            EXPECT_EQ(f.read_status() & 0x40, 0);
+            f.step();  // s4a
+            EXPECT_EQ(f.read_status() & 0x40, 0x40) << "region " << r.region;
+            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0) << "the read clears it";
+            f.step();  // s4b
+            EXPECT_EQ(f.read_status() & 0x40, 0x40);
+            f.step();  // one more
+            EXPECT_EQ(f.read_status() & 0x40, 0x40);
+            f.step();
+            EXPECT_EQ(f.read_status() & 0x40, 0) << "clear after the third cycle";
+            // Not read: it stays up until the next frame.
+            f.step(r.s4a - 3);
+            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
+            f.step();
+            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, IRQ_FRAME);
+            f.step(1000);
+            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, IRQ_FRAME);
+            // Setting the inhibit bit clears it and keeps it down.
+            f.write(0x4017, 0x40);
+            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
+            f.step(2 * r.s4b + 10);
+            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
+        }
+    }
+}
+
+TEST(ApuFrameCounter, PowerOnRunsFourStepWithIrq) {
+    ApuFixture f;
+    // Power-on: frame_cycle 7, four-step mode, IRQ allowed.
+    f.step(29829 - 7 - 1);
+    EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
+    f.step();
+    EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, IRQ_FRAME);
+}
+
+TEST(ApuFrameCounter, ResetRewritesLast4017AndSilences) {
+    ApuFixture f;
+    f.write(0x4017, 0xC0);  // five-step, inhibit
+    f.write(0x4015, 0x0F);
+    for (uint16_t reg : {0x4003, 0x4007, 0x400B, 0x400F}) f.write(reg, 0xF8);
+    f.step(2);
+    EXPECT_EQ(apu_peek_status(f.c) & 0x0F, 0x0F);
+    f.c.m.irq_lines |= IRQ_FRAME | IRQ_DMC;
+    apu_reset(f.c);
+    EXPECT_EQ(apu_peek_status(f.c) & 0xCF, 0) << "lengths and both IRQ flags cleared";
+    EXPECT_EQ(f.a.five_step, 1);
+    EXPECT_EQ(f.a.irq_inhibit, 1);
+    EXPECT_EQ(f.a.frame_cycle, 7);
+}
+
+}  // namespace
