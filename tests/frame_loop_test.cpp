@@ -92,6 +92,13 @@ TEST(FrameLoop, LoadHandshake) {
     EXPECT_TRUE(post_load_request(r, longest.c_str()));
     ASSERT_TRUE(take_load_request(r, path));
     EXPECT_EQ(std::strlen(path), kLoadPathSize - 1);
+    // A load given directly (the command line's game) is refused the same way, with a line that says why.
+    auto e = make_emulator();
+    testing::internal::CaptureStdout();
+    EXPECT_FALSE(emu_load_game(*e, too_long.c_str()));
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "VeltoNES: not loaded: the path is 4096 bytes long, at most 4095 are allowed\n");
+    EXPECT_FALSE(e->requests.game_running.load());
 }
 
 TEST(FrameLoop, FirstFrameEndsAtTheVerticalBlankLine) {

@@ -3,6 +3,8 @@
 #include <pthread.h>
 
 #include <cerrno>
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 
 #include "cart/vs_system.h"
@@ -119,6 +121,14 @@ void emu_set_game_speed(Emulator& e, int percent) {
 
 bool emu_load_game(Emulator& e, const char* path) {
     EmulatorRequests& r = e.requests;
+    size_t length = std::strlen(path);
+    if (length >= kLoadPathSize) {
+        // Never cut: a shortened path could name another file.
+        std::printf("VeltoNES: not loaded: the path is %zu bytes long, at most %d are allowed\n", length,
+                    kLoadPathSize - 1);
+        r.slots_changed.store(true);
+        return false;
+    }
     r.loading.store(true);
     bool ok = load_game(e.console, e.game, path, e.load_settings);
     r.loading.store(false);
