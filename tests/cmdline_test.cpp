@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <sys/stat.h>
 #include <cstring>
 #include <fstream>
 #include <functional>
@@ -14,6 +15,8 @@
 #include "cart/board_table.h"
 #include "cart/loader.h"
 #include "frontend/cmdline.h"
+#include "frontend/log.h"
+#include "frontend/paths.h"
 #include "ines_file.h"
 
 namespace {
@@ -394,4 +397,20 @@ TEST(CommandLine, TestModesExitWith255ForAFileThatCannotBeLoaded) {
     EXPECT_EQ(run_all({"--test", missing, "10"}).status, 255);
     // --test wins over --nestest and --info.
     EXPECT_EQ(run_all({"--info", missing, "--nestest", missing, "--test", missing, "5"}).status, 255);
+}
+
+TEST(CommandLine, FilePlacesHoldAfterParsing) {
+    TempDir dir;
+    std::string old_log = log_path(), old_settings = settings_path(), old_saves = save_dir();
+    Outcome r = run_all({"--log", dir.file("my.log"), "--config", dir.file("my.cfg"), "--save-dir",
+                         dir.file("mysaves"), "game.nes"});
+    EXPECT_EQ(r.status, -1);
+    EXPECT_EQ(log_path(), dir.file("my.log"));
+    EXPECT_EQ(settings_path(), dir.file("my.cfg"));
+    EXPECT_EQ(save_dir(), dir.file("mysaves") + "/");
+    struct stat st;
+    EXPECT_EQ(stat(dir.file("mysaves").c_str(), &st), 0);
+    log_set_path(old_log);
+    set_settings_path(old_settings);
+    set_save_dir(old_saves);
 }

@@ -550,7 +550,6 @@ int parse_arguments(int argc, char** argv, CommandLine& cl) {
 
 int run_command_line_modes(CommandLine& cl) {
     if (!(cl.test || cl.nestest || cl.cheat_scan || cl.info)) return -1;
-    apply_file_options(cl);
     if (cl.test) {
         const std::string& picture = !cl.dump_frame.empty() ? cl.dump_frame : cl.test_picture;
         return run_headless_test(cl.test_path, cl.test_frames, picture, headless_options(cl));
@@ -567,6 +566,9 @@ int run_command_line_modes(CommandLine& cl) {
 int parse_command_line(int argc, char** argv, CommandLine& cl) {
     int status = parse_arguments(argc, argv, cl);
     if (status >= 0) return status;
+    // The program's file places hold from here on: before the settings file
+    // is read and before a test mode writes saves or log entries.
+    apply_file_options(cl);
     return run_command_line_modes(cl);
 }
 

@@ -26,7 +26,8 @@ int parse_arguments(int argc, char** argv, CommandLine& cl);
 // After parsing: runs --test, --nestest, --cheat-scan or --info (in that order
 // of priority) and returns its exit status, or -1 when none was asked for.
 int run_command_line_modes(CommandLine& cl);
-// Both of the above, as the program's start-up calls it.
+// Both of the above, as the program's start-up calls it; in between, --log,
+// --config and --save-dir are put in force.
 int parse_command_line(int argc, char** argv, CommandLine& cl);
 
 // After the settings file has been read: puts the one-run choices in force
