@@ -115,7 +115,9 @@ Bytes make_archive(int format, bool gzip, const std::vector<Member>& members) {
     size_t used = 0;
     archive* a = archive_write_new();
     EXPECT_EQ(archive_write_set_format(a, format), ARCHIVE_OK) << archive_error_string(a);
-    if (gzip) EXPECT_EQ(archive_write_add_filter_gzip(a), ARCHIVE_OK);
+    if (gzip) {
+        EXPECT_EQ(archive_write_add_filter_gzip(a), ARCHIVE_OK);
+    }
     EXPECT_EQ(archive_write_open_memory(a, out.data(), out.size(), &used), ARCHIVE_OK) << archive_error_string(a);
     for (const Member& m : members) {
         archive_entry* e = archive_entry_new();
@@ -124,8 +126,9 @@ Bytes make_archive(int format, bool gzip, const std::vector<Member>& members) {
         archive_entry_set_perm(e, m.directory ? 0755 : 0644);
         archive_entry_set_size(e, m.directory ? 0 : static_cast<la_int64_t>(m.data.size()));
         EXPECT_EQ(archive_write_header(a, e), ARCHIVE_OK) << archive_error_string(a);
-        if (!m.directory)
+        if (!m.directory) {
             EXPECT_EQ(archive_write_data(a, m.data.data(), m.data.size()), static_cast<la_ssize_t>(m.data.size()));
+        }
         archive_entry_free(e);
     }
     EXPECT_EQ(archive_write_close(a), ARCHIVE_OK) << archive_error_string(a);

@@ -129,7 +129,9 @@ TEST_F(LoaderLoad, LayoutVariantsAndTheirSummaries) {
         EXPECT_EQ(game->prg_size, t.prg);
         EXPECT_EQ(game->chr_size, t.chr);
         EXPECT_LE(uint64_t{game->prg_offset} + game->prg_size, game->image.size());
-        if (!game->chr_is_ram) EXPECT_LE(uint64_t{game->chr_offset} + game->chr_size, game->image.size());
+        if (!game->chr_is_ram) {
+            EXPECT_LE(uint64_t{game->chr_offset} + game->chr_size, game->image.size());
+        }
     }
 }
 

@@ -78,9 +78,12 @@ TEST_F(LoaderTestRoms, EveryManifestImageLoadsOrIsRefusedCleanly) {
             EXPECT_NE(out.find("VeltoNES: loaded " + path + "\n"), std::string::npos) << out;
             EXPECT_GE(game->prg_size, 8192u);
             EXPECT_LE(uint64_t{game->prg_offset} + game->prg_size, game->image.size());
-            if (!game->chr_is_ram) EXPECT_LE(uint64_t{game->chr_offset} + game->chr_size, game->image.size());
-            if (row.mapper != "fds" && ends_with(row.path, ".nes") && !game->is_nes2)
+            if (!game->chr_is_ram) {
+                EXPECT_LE(uint64_t{game->chr_offset} + game->chr_size, game->image.size());
+            }
+            if (row.mapper != "fds" && ends_with(row.path, ".nes") && !game->is_nes2) {
                 EXPECT_EQ(std::to_string(game->mapper & 0xFF), row.mapper) << "header mapper differs from the manifest";
+            }
             continue;
         }
         const std::string kind = refusal_kind(out, path);
@@ -91,8 +94,12 @@ TEST_F(LoaderTestRoms, EveryManifestImageLoadsOrIsRefusedCleanly) {
             const BoardEntry* board = find_board(std::stoi(row.mapper));
             EXPECT_FALSE(board && board->init) << out;
         }
-        if (row.mapper == "fds") EXPECT_EQ(kind, "disk") << out;
-        if (ends_with(row.path, ".unif") || ends_with(row.path, ".unf")) EXPECT_EQ(kind, "UNIF") << out;
+        if (row.mapper == "fds") {
+            EXPECT_EQ(kind, "disk") << out;
+        }
+        if (ends_with(row.path, ".unif") || ends_with(row.path, ".unf")) {
+            EXPECT_EQ(kind, "UNIF") << out;
+        }
     }
     std::string summary;
     for (const auto& [what, n] : outcomes) summary += "  " + what + ": " + std::to_string(n) + "\n";
