@@ -17,6 +17,7 @@
 #include "core/headless.h"
 #include "frontend/log.h"
 #include "frontend/paths.h"
+#include "frontend/settings.h"
 #include "video/palette.h"
 
 const char kVersionLine[] = "VeltoNES 1.1 - NES / Famicom / Famicom Disk System emulator\n";
@@ -573,6 +574,7 @@ int parse_command_line(int argc, char** argv, CommandLine& cl) {
 }
 
 void apply_command_line_overrides(CommandLine& cl) {
+    settings_apply_command_line(cl, program_settings());
     if (cl.palette >= 0) palette_apply_override(cl.palette);
     if (cl.border >= 0) border_apply_override(cl.border);
     if (!cl.dir.empty()) {

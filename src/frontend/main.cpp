@@ -6,12 +6,14 @@
 #include "core/emu_thread.h"
 #include "frontend/cmdline.h"
 #include "frontend/program.h"
+#include "frontend/settings.h"
 
 int main(int argc, char** argv) {
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     CommandLine cl;
     int status = parse_command_line(argc, argv, cl);
     if (status >= 0) return status;
+    read_settings();
     apply_command_line_overrides(cl);
     std::unique_ptr<Emulator> emulator = make_emulator();
     return run_windowed(cl, *emulator);

@@ -10,9 +10,11 @@
 #include "frontend/cmdline.h"
 #include "frontend/log.h"
 #include "frontend/program.h"
+#include "frontend/settings.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
 #include "input/poll.h"
+#include "video/palette.h"
 
 namespace {
 
@@ -20,7 +22,31 @@ struct MainState {
     bool quit = false;
     int region = 0;
     uint32_t last_present_ms = 0;
+    bool paused_by_focus = false;
 };
+
+// Focus lost: with focus-pause on, a running game pauses until focus returns.
+void focus_changed(Emulator& e, MainState& s, bool gained) {
+    EmulatorRequests& r = e.requests;
+    bool menu_open = r.menu_open.load();
+    if (!gained) {
+        if (program_settings().focus_pause && r.game_running.load() && !menu_open && !r.paused.load()) {
+            r.paused.store(true);
+            s.paused_by_focus = true;
+        }
+    } else if (s.paused_by_focus) {
+        s.paused_by_focus = false;
+        if (!menu_open) r.paused.store(false);
+    }
+}
+
+// F12: the full-screen bit flips and is saved from now on.
+void flip_fullscreen() {
+    Settings& settings = program_settings();
+    change_setting(settings.view, settings.view.value ^ kViewFullscreen);
+    set_view_mode(settings.view.value);
+    write_settings();
+}
 
 std::string window_title(const Emulator& e, bool loaded) {
     if (!loaded || !e.game) return "VeltoNES 1.1";
@@ -39,9 +65,18 @@ void handle_events(Emulator& e, MainState& s) {
                 // No quit question without the menu: quit at once.
                 s.quit = true;
                 break;
+            case SDL_WINDOWEVENT:
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focus_changed(e, s, false);
+                if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus_changed(e, s, true);
+                break;
             case SDL_KEYDOWN:
-                if (!ev.key.repeat && ev.key.keysym.scancode == SDL_SCANCODE_F12)
-                    set_view_mode(view_mode() ^ VIEW_FULLSCREEN);
+                if (!ev.key.repeat && ev.key.keysym.scancode == SDL_SCANCODE_F12) flip_fullscreen();
+                break;
+            case SDL_CONTROLLERDEVICEADDED:
+                controller_added(ev.cdevice.which);
+                break;
+            case SDL_CONTROLLERDEVICEREMOVED:
+                controller_removed();
                 break;
             case SDL_DROPFILE:
                 if (ev.drop.file) {
@@ -59,14 +94,17 @@ void handle_events(Emulator& e, MainState& s) {
 }  // namespace
 
 int run_windowed(CommandLine& cl, Emulator& e) {
-    // One-run choices of the command line.
+    // One-run choices of the command line, and the settings in force (the
+    // file's values with the command line's overrides over them).
     if (cl.region >= -1) e.load_settings.region = cl.region;
     e.load_settings.ram_fill = cl.ram_fill;
     if (cl.ram_fill >= 0) e.console.ram_fill = static_cast<uint8_t>(cl.ram_fill);
-    if (cl.run_ahead >= 0) e.run_ahead = cl.run_ahead;
-    emu_set_game_speed(e, cl.game_speed >= 0 ? cl.game_speed : 100);
-    if (cl.warp >= 0) e.requests.warp_mode.store(static_cast<uint8_t>(cl.warp));
-    if (cl.frameskip >= 0) e.handoff.frame_skip = static_cast<uint32_t>(cl.frameskip);
+    const Settings& settings = program_settings();
+    e.run_ahead = settings.run_ahead.value;
+    emu_set_game_speed(e, settings.game_speed.value);
+    e.requests.warp_mode.store(static_cast<uint8_t>(settings.warp.value));
+    e.handoff.frame_skip = static_cast<uint32_t>(settings.frameskip.value);
+    controllers_set_swap_pads(cl.swap_pads);
 
     // Rewind history unless asked not to.
     if (!cl.no_rewind) rewind_allocate(e.rewind);
@@ -83,12 +121,9 @@ int run_windowed(CommandLine& cl, Emulator& e) {
         std::printf("VeltoNES: bye\n");
         return 1;
     }
-    int mode = 0;
-    if (cl.stretch == 1) mode |= VIEW_STRETCH;
-    if (cl.fullscreen == 1) mode |= VIEW_FULLSCREEN;
-    set_view_mode(mode);
+    set_view_mode(settings.view.value);
     open_audio(e.ring);
-    if (cl.volume >= 0) set_audio_volume(cl.volume);
+    set_audio_volume(settings.volume.value);
 
     bool loaded = false;
     if (!cl.game_path.empty()) loaded = emu_load_game(e, cl.game_path.c_str());
@@ -110,7 +145,8 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     while (true) {
         handle_events(e, s);
         if (s.quit) break;
-        input_poll(e, false);
+        input_poll(e, e.requests.menu_open.load());
+        if (palette_state().settings_changed.exchange(false, std::memory_order_acq_rel)) write_settings();
         if (e.requests.title_refresh.exchange(false, std::memory_order_acq_rel)) {
             s.region = e.console.region;
             set_window_title_text(window_title(e, e.requests.game_running.load()));
@@ -133,7 +169,9 @@ int run_windowed(CommandLine& cl, Emulator& e) {
 
     emu_thread_stop(e);
     if (e.game && e.game->loaded) save_game_data(e.console, *e.game);
+    write_settings();
     close_audio();
+    controllers_close_all();
     close_window();
     SDL_Quit();
     std::printf("VeltoNES: bye\n");

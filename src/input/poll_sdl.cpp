@@ -1,22 +1,30 @@
-// Keyboard poll with player 1's default keys for the eight console buttons.
+// The input poll of the main loop: SDL's keyboard state and the controller
+// slots into a snapshot, resolved by the bindings and handed to the
+// emulation thread.
 #include <SDL.h>
 
 #include "core/emu_thread.h"
+#include "input/bindings.h"
 #include "input/poll.h"
 
+namespace {
+
+PollMemory g_memory;
+HotkeyTargets g_targets;
+
+}  // namespace
+
+void input_set_hotkey_targets(const HotkeyTargets& targets) { g_targets = targets; }
+
 void input_poll(Emulator& e, bool menu_open) {
-    if (menu_open) return;
-    static const struct {
-        SDL_Scancode key;
-        uint8_t bit;
-    } kKeys[] = {
-        {SDL_SCANCODE_UP, PAD_UP},     {SDL_SCANCODE_DOWN, PAD_DOWN},        {SDL_SCANCODE_LEFT, PAD_LEFT},
-        {SDL_SCANCODE_RIGHT, PAD_RIGHT}, {SDL_SCANCODE_X, PAD_A},            {SDL_SCANCODE_Z, PAD_B},
-        {SDL_SCANCODE_RSHIFT, PAD_SELECT}, {SDL_SCANCODE_RETURN, PAD_START},
-    };
-    const Uint8* keys = SDL_GetKeyboardState(nullptr);
-    uint8_t pad = 0;
-    for (const auto& k : kKeys)
-        if (keys[k.key]) pad |= k.bit;
-    input_set_pad(e.input, 0, pad);
+    InputSnapshot in;
+    in.menu_open = menu_open;
+    int key_count = 0;
+    in.keys = SDL_GetKeyboardState(&key_count);
+    in.key_count = key_count;
+    for (int slot = 0; slot < kControllerSlots; slot++) in.pads[slot] = controller_snapshot(slot);
+    in.frames_offered = e.handoff.frames_offered.load(std::memory_order_relaxed);
+    PollResult r = resolve_input(input_settings().bindings, in, g_memory);
+    apply_poll_result(r, e.input, e.requests, e.requests.game_running.load(std::memory_order_acquire), g_targets);
+    controllers_rumble_step();
 }

@@ -1,0 +1,400 @@
+#include "frontend/settings.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cctype>
+#include <cerrno>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+#include "frontend/options.h"
+#include "frontend/paths.h"
+#include "video/palette.h"
+
+namespace {
+
+// The keys in file order. The reader walks this list; the writer writes it.
+enum KeyId : int {
+    KEY_VOLUME,
+    KEY_VIEW,
+    KEY_FRAMESKIP,
+    KEY_FSKIPAMT,
+    KEY_VIDEO,
+    KEY_VIDEO2,
+    KEY_CURVE4,
+    KEY_CURVE,
+    KEY_SLIDE,
+    KEY_LIGHTS,
+    KEY_FPS,
+    KEY_OSD,
+    KEY_WARP,
+    KEY_PALETTE,
+    KEY_BORDER,
+    KEY_FASTPPU,
+    KEY_RUNAHEAD,
+    KEY_SPEED,
+    KEY_MENU_LIVE,
+    KEY_DRIVE_SOUNDS,
+    KEY_FOCUS_PAUSE,
+    KEY_QUIT_ASK,
+    KEY_BEZEL,
+    KEY_TURBO,  // "turbo6" or an older "turbo5" ... "turbo2"
+    KEY_DIR,
+    KEY_PICK,
+    KEY_COUNT
+};
+
+const char* const kKeyText[KEY_COUNT] = {
+    "volume",   "view",     "frameskip", "fskipamt",  "video",        "video2",      "curve4",   "curve",    "slide",
+    "lights",   "fps",      "osd",       "warp",      "palette",      "border",      "fastppu",  "runahead", "speed",
+    "menu-live", "drive-sounds", "focus-pause", "quit-ask", "bezel", "turbo6", "dir", "pick",
+};
+
+// Which kept line a key has, or -1.
+int kept_index(int key) {
+    switch (key) {
+        case KEY_VIDEO: return KEPT_VIDEO;
+        case KEY_VIDEO2: return KEPT_VIDEO2;
+        case KEY_CURVE4: return KEPT_CURVE4;
+        case KEY_CURVE: return KEPT_CURVE;
+        case KEY_SLIDE: return KEPT_SLIDE;
+        case KEY_FPS: return KEPT_FPS;
+        case KEY_OSD: return KEPT_OSD;
+        case KEY_DRIVE_SOUNDS: return KEPT_DRIVE_SOUNDS;
+        case KEY_BEZEL: return KEPT_BEZEL;
+        default: return -1;
+    }
+}
+
+bool is_space(char c) { return std::isspace(static_cast<unsigned char>(c)) != 0; }
+
+bool word_at(const char* p, const char* word) {
+    size_t n = std::strlen(word);
+    return std::strncmp(p, word, n) == 0 && (p[n] == '\0' || is_space(p[n]));
+}
+
+bool key_at(const char* p, int key) {
+    if (key != KEY_TURBO) return word_at(p, kKeyText[key]);
+    static const char* const kTurboKeys[] = {"turbo6", "turbo5", "turbo4", "turbo3", "turbo2"};
+    for (const char* k : kTurboKeys)
+        if (word_at(p, k)) return true;
+    return false;
+}
+
+// One whole decimal number after white space; `p` stays put when there is none.
+bool read_int(const char*& p, int& value) {
+    const char* q = p;
+    while (*q && is_space(*q)) q++;
+    if (!*q) return false;
+    char* end = nullptr;
+    errno = 0;
+    long v = std::strtol(q, &end, 10);
+    if (end == q || errno == ERANGE || v < INT_MIN || v > INT_MAX) return false;
+    if (*end && !is_space(*end)) return false;
+    value = static_cast<int>(v);
+    p = end;
+    return true;
+}
+
+// The rest of the line after the key's separating blanks, without the
+// line end; `p` moves to the line end.
+std::string rest_of_line(const char*& p) {
+    while (*p == ' ' || *p == '\t') p++;
+    const char* start = p;
+    while (*p && *p != '\n') p++;
+    const char* end = p;
+    if (end > start && end[-1] == '\r') end--;
+    return std::string(start, end);
+}
+
+void skip_line(const char*& p) {
+    while (*p && *p != '\n') p++;
+    if (*p) p++;
+}
+
+// A game-list folder from the file: relative paths start at the program
+// folder; it must be a readable folder. The full path, or "" when not.
+std::string resolve_folder(const std::string& path, const std::string& program_folder) {
+    if (path.empty() || path.size() > kDirLimit) return "";
+    std::string full_input = path[0] == '/' ? path : program_folder + path;
+    char* full = realpath(full_input.c_str(), nullptr);
+    if (!full) return "";
+    std::string result = full;
+    std::free(full);
+    struct stat st;
+    if (stat(result.c_str(), &st) != 0 || !S_ISDIR(st.st_mode) || access(result.c_str(), R_OK | X_OK) != 0) return "";
+    return result;
+}
+
+void read_key(int key, const char*& p, Settings& s, Bindings& b, const std::string& program_folder,
+              bool& dir_dropped) {
+    int v = 0;
+    int kept = kept_index(key);
+    if (kept >= 0) {
+        std::string text = rest_of_line(p);
+        if (!text.empty() && text.size() <= kKeptLineLimit) s.kept[kept] = text;
+        return;
+    }
+    switch (key) {
+        case KEY_VOLUME:
+            if (read_int(p, v) && v >= 0 && v <= 200) s.volume.value = v == 0 ? 1 : v;
+            break;
+        case KEY_VIEW:
+            if (read_int(p, v)) s.view.value = v & 3;
+            break;
+        case KEY_FRAMESKIP:
+            if (read_int(p, v)) {
+                s.frameskip.value = v >= 0 && v <= 9 ? v : 0;
+                if (s.frameskip.value != 0) s.fskipamt = s.frameskip.value;
+            }
+            break;
+        case KEY_FSKIPAMT:
+            if (read_int(p, v) && v >= 1 && v <= 9) s.fskipamt = v;
+            break;
+        case KEY_LIGHTS:
+            // Older files: the light settings now live in the companion files.
+            rest_of_line(p);
+            break;
+        case KEY_WARP:
+            if (read_int(p, v) && v >= 0 && v <= 2) s.warp.value = v;
+            break;
+        case KEY_PALETTE:
+            if (read_int(p, v)) s.palette = v >= 0 && v <= 9 ? v : 0;
+            break;
+        case KEY_BORDER:
+            if (read_int(p, v)) s.border = v >= 0 && v <= 2 ? v : 0;
+            break;
+        case KEY_FASTPPU:
+            if (read_int(p, v)) s.fast_ppu.value = v != 0;
+            break;
+        case KEY_RUNAHEAD:
+            if (read_int(p, v)) s.run_ahead.value = v >= 0 && v <= 3 ? v : 0;
+            break;
+        case KEY_SPEED:
+            if (read_int(p, v)) s.game_speed.value = v >= 25 && v <= 400 ? v : 100;
+            break;
+        case KEY_MENU_LIVE:
+            read_int(p, v);  // read and not used
+            break;
+        case KEY_FOCUS_PAUSE:
+            if (read_int(p, v)) s.focus_pause = v != 0;
+            break;
+        case KEY_QUIT_ASK:
+            if (read_int(p, v)) s.quit_ask = v != 0;
+            break;
+        case KEY_TURBO:
+            p += read_bindings(p, b);
+            break;
+        case KEY_DIR: {
+            std::string path = rest_of_line(p);
+            s.dir = resolve_folder(path, program_folder);
+            dir_dropped = s.dir.empty();
+            if (dir_dropped) s.pick.clear();
+            break;
+        }
+        case KEY_PICK: {
+            std::string name = rest_of_line(p);
+            if (!dir_dropped && !name.empty() && name.size() <= kPickLimit) s.pick = name;
+            break;
+        }
+        default: break;
+    }
+}
+
+void add_line(std::string& out, const char* key, int value) {
+    out += key;
+    out += ' ';
+    out += std::to_string(value);
+    out += '\n';
+}
+
+void add_kept(std::string& out, const Settings& s, int key) {
+    const std::string& text = s.kept[kept_index(key)];
+    if (text.empty()) return;
+    out += kKeyText[key];
+    out += ' ';
+    out += text;
+    out += '\n';
+}
+
+bool write_all(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t n = write(fd, text.data() + done, text.size() - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) {
+            if (n == 0) errno = EIO;
+            return false;
+        }
+        done += static_cast<size_t>(n);
+    }
+    return true;
+}
+
+// Reads the file back and compares it with what should be there.
+bool file_holds(const std::string& path, const std::string& text) {
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return false;
+    std::string back;
+    char buffer[4096];
+    bool ok = true;
+    while (back.size() <= text.size()) {
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) ok = false;
+        if (n <= 0) break;
+        back.append(buffer, static_cast<size_t>(n));
+    }
+    close(fd);
+    if (ok && back != text) errno = EIO;
+    return ok && back == text;
+}
+
+// The settings file is at most this long; anything larger is not ours.
+constexpr long kSettingsFileLimit = 1 << 20;
+
+bool read_text_file(const std::string& path, std::string& text) {
+    std::FILE* f = std::fopen(path.c_str(), "rb");
+    if (!f) return false;
+    text.clear();
+    char buffer[4096];
+    size_t n;
+    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
+        text.append(buffer, n);
+        if (text.size() > static_cast<size_t>(kSettingsFileLimit)) {
+            std::fclose(f);
+            return false;
+        }
+    }
+    bool ok = !std::ferror(f);
+    std::fclose(f);
+    return ok;
+}
+
+}  // namespace
+
+void override_setting(OverridableSetting& s, int value) {
+    if (!s.overridden) s.saved = s.value;
+    s.overridden = true;
+    s.value = value;
+}
+
+void change_setting(OverridableSetting& s, int value) {
+    s.value = value;
+    s.overridden = false;
+}
+
+void parse_settings(const char* text, Settings& s, Bindings& b, const std::string& program_folder) {
+    if (!text) return;
+    const char* p = text;
+    int next = 0;
+    bool volume_seen = false;
+    bool dir_dropped = false;
+    while (next < KEY_COUNT) {
+        while (*p && is_space(*p)) p++;
+        if (!*p) break;
+        // The expected key, or a later one when earlier keys are missing.
+        // View and frame skip belong to the volume line's unit.
+        int found = -1;
+        for (int k = next; k < KEY_COUNT && found < 0; k++) {
+            if ((k == KEY_VIEW || k == KEY_FRAMESKIP) && !volume_seen) continue;
+            if (key_at(p, k)) found = k;
+        }
+        if (found < 0) {
+            // Nothing expected starts here (a foreign or damaged line, or the
+            // rest of a line whose values did not parse): back in step at
+            // the next line.
+            skip_line(p);
+            continue;
+        }
+        if (found == KEY_VOLUME) volume_seen = true;
+        if (found != KEY_TURBO) p += std::strlen(kKeyText[found]);
+        read_key(found, p, s, b, program_folder, dir_dropped);
+        next = found + 1;
+    }
+}
+
+std::string format_settings(const Settings& s, const Bindings& b, bool ports_swapped) {
+    std::string out;
+    add_line(out, "volume", setting_file_value(s.volume));
+    add_line(out, "view", setting_file_value(s.view));
+    add_line(out, "frameskip", setting_file_value(s.frameskip));
+    add_line(out, "fskipamt", s.fskipamt);
+    for (int key : {KEY_VIDEO, KEY_VIDEO2, KEY_CURVE4, KEY_CURVE, KEY_SLIDE, KEY_FPS, KEY_OSD}) add_kept(out, s, key);
+    add_line(out, "warp", setting_file_value(s.warp));
+    add_line(out, "palette", s.palette);
+    add_line(out, "border", s.border);
+    add_line(out, "fastppu", setting_file_value(s.fast_ppu));
+    add_line(out, "runahead", setting_file_value(s.run_ahead));
+    add_line(out, "speed", setting_file_value(s.game_speed));
+    add_line(out, "menu-live", 0);
+    add_kept(out, s, KEY_DRIVE_SOUNDS);
+    add_line(out, "focus-pause", s.focus_pause ? 1 : 0);
+    add_line(out, "quit-ask", s.quit_ask ? 1 : 0);
+    add_kept(out, s, KEY_BEZEL);
+    out += write_bindings(b, ports_swapped);
+    if (!s.dir.empty()) out += "dir " + s.dir + "\n";
+    if (!s.pick.empty()) out += "pick " + s.pick + "\n";
+    return out;
+}
+
+void settings_apply_command_line(const CommandLine& cl, Settings& s) {
+    if (cl.volume >= 0) override_setting(s.volume, cl.volume);
+    if (cl.fullscreen >= 0 || cl.stretch >= 0) {
+        int view = s.view.value;
+        if (cl.fullscreen >= 0) view = cl.fullscreen ? (view | kViewFullscreen) : (view & ~kViewFullscreen);
+        if (cl.stretch >= 0) view = cl.stretch ? (view | kViewStretch) : (view & ~kViewStretch);
+        override_setting(s.view, view);
+    }
+    if (cl.frameskip >= 0) override_setting(s.frameskip, cl.frameskip);
+    if (cl.warp >= 0) override_setting(s.warp, cl.warp);
+    if (cl.fast_ppu >= 0) override_setting(s.fast_ppu, cl.fast_ppu);
+    if (cl.run_ahead >= 0) override_setting(s.run_ahead, cl.run_ahead);
+    if (cl.game_speed >= 0) override_setting(s.game_speed, cl.game_speed);
+}
+
+bool write_text_file_replacing(const std::string& path, const std::string& text, std::string* error) {
+    const std::string temp = path + ".tmp";
+    int failure = 0;  // errno of the first step that failed
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (fd < 0) failure = errno;
+    if (!failure && !write_all(fd, text)) failure = errno;
+    if (!failure && fsync(fd) != 0) failure = errno;
+    if (fd >= 0 && close(fd) != 0 && !failure) failure = errno;
+    if (!failure && !file_holds(temp, text)) failure = errno ? errno : EIO;
+    if (!failure && std::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
+    if (!failure) return true;
+    if (fd >= 0) unlink(temp.c_str());
+    if (error) *error = std::strerror(failure);
+    return false;
+}
+
+Settings& program_settings() {
+    static Settings settings;
+    return settings;
+}
+
+void read_settings() {
+    Settings& s = program_settings();
+    std::string text;
+    if (read_text_file(settings_path(), text)) parse_settings(text.c_str(), s, input_settings().bindings, program_dir());
+    palette_read_setting(s.palette);
+    border_read_setting(s.border);
+}
+
+bool write_settings() {
+    Settings& s = program_settings();
+    s.palette = palette_setting_value();
+    s.border = border_setting_value();
+    const InputSettings& input = input_settings();
+    std::string error;
+    const std::string& path = settings_path();
+    if (write_text_file_replacing(path, format_settings(s, input.bindings, input.ports_swapped), &error)) return true;
+    std::printf("VeltoNES: could not write the settings file %s (%s); the previous file is kept\n", path.c_str(),
+                error.c_str());
+    return false;
+}

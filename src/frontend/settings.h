@@ -1,0 +1,94 @@
+// The settings file "veltones.cfg": one line per key, in a fixed order, read
+// back positionally and tolerantly (a missing key keeps its default, a value
+// out of range keeps the default), written whole through a temporary file
+// at shut-down and after every change.
+//
+// Command-line choices act for one run: the setting keeps the file's value
+// in `saved` and is marked, and the writer writes the saved value for every
+// marked setting. A change made in the program clears the mark.
+#pragma once
+#include <string>
+
+#include "input/bindings.h"
+
+struct CommandLine;
+
+struct OverridableSetting {
+    int value = 0;            // in force
+    int saved = 0;            // the file's value while overridden
+    bool overridden = false;
+};
+// What the file holds for the setting.
+inline int setting_file_value(const OverridableSetting& s) { return s.overridden ? s.saved : s.value; }
+// A command-line choice over the value read from the file.
+void override_setting(OverridableSetting& s, int value);
+// A change made while running (menu, hot key): saved from now on.
+void change_setting(OverridableSetting& s, int value);
+
+// View mode bits.
+constexpr int kViewStretch = 1;
+constexpr int kViewFullscreen = 2;
+
+// Keys whose features this build does not have: their lines are kept as
+// read and written back in their places, so nothing is lost.
+enum KeptKey : int {
+    KEPT_VIDEO,
+    KEPT_VIDEO2,
+    KEPT_CURVE4,
+    KEPT_CURVE,
+    KEPT_SLIDE,
+    KEPT_FPS,
+    KEPT_OSD,
+    KEPT_DRIVE_SOUNDS,
+    KEPT_BEZEL,
+    KEPT_COUNT
+};
+// Longest kept line (after its key).
+constexpr size_t kKeptLineLimit = 1024;
+constexpr size_t kDirLimit = 4095;
+constexpr size_t kPickLimit = 511;
+
+struct Settings {
+    OverridableSetting volume{100, 100, false};     // percent, 1-200 (0 only for a muted run)
+    OverridableSetting view{0, 0, false};           // bit 0 stretch, bit 1 full screen
+    OverridableSetting frameskip{0, 0, false};      // 0-9
+    int fskipamt = 1;                               // 1-9
+    OverridableSetting warp{2, 2, false};           // 0 off, 1 on, 2 auto
+    int palette = 0;                                // 0-9 (the palette module holds the live value)
+    int border = 0;                                 // 0-2
+    OverridableSetting fast_ppu{0, 0, false};       // 0 exact, 1 line renderer
+    OverridableSetting run_ahead{0, 0, false};      // 0-3 frames
+    OverridableSetting game_speed{100, 100, false}; // 25-400 %
+    bool focus_pause = false;
+    bool quit_ask = true;
+    std::string dir;   // game-list folder, full path, or empty
+    std::string pick;  // selected game-list entry, or empty
+    std::string kept[KEPT_COUNT];
+};
+
+// Reads settings text into `s` and `b`, which hold the defaults (or
+// whatever should stay where the text says nothing). A relative "dir" is
+// taken from `program_folder`; a folder that cannot be opened is dropped
+// together with "pick".
+void parse_settings(const char* text, Settings& s, Bindings& b, const std::string& program_folder);
+// The whole file, in key order; marked settings give their saved values and
+// swapped ports give the unswapped pad tables.
+std::string format_settings(const Settings& s, const Bindings& b, bool ports_swapped);
+
+// Puts the command line's one-run choices in force over `s`.
+void settings_apply_command_line(const CommandLine& cl, Settings& s);
+
+// Writes `text` to `path` + ".tmp" beside the target, reads it back to
+// check it, and renames it over the target. On failure the target is
+// untouched, the temporary file removed, and `error` (when given) says why.
+bool write_text_file_replacing(const std::string& path, const std::string& text, std::string* error);
+
+// The program's settings (main thread).
+Settings& program_settings();
+// Reads `settings_path` into the program's settings and bindings (a missing
+// or unreadable file leaves every default) and gives the palette module its
+// values. Start-up, before the command-line overrides.
+void read_settings();
+// Writes the program's settings to `settings_path`. On failure the previous
+// file stays and a line says so. Returns whether the file was written.
+bool write_settings();
