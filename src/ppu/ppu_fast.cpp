@@ -4,6 +4,8 @@
 // the same pixels, the same board calls with ppu_dot_count and dot_phase as
 // the plain sequence has them, and irq_sample taken after the first dot.
 // Console::exact_ppu_only turns them off so tests can compare both.
+#include <cstdint>
+
 #include "core/console.h"
 #include "ppu/ppu.h"
 #include "ppu/ppu_internal.h"
@@ -15,81 +17,166 @@ namespace {
 // Visible-line background work of a dot with (dot - 1) mod 8 = P, for dots
 // 9-255 (and the prefetch dots 321-337): the board's per-tile features
 // (split, extended attributes) are off, so the tile always comes from the
-// nametable pages.
-template <int P>
+// nametable pages. kHooks false: the board has no fetch hooks, so nothing
+// outside the picture unit runs during the dot.
+template <int P, bool kHooks>
 inline __attribute__((always_inline)) void fetch_phase(Console& c, PpuState& p) {
     shift_background(p);
     if constexpr (P == 0) {
         reload_background(p);
-        fetch_nametable_plain(c, p);
+        fetch_nametable_plain<kHooks>(c, p);
     } else if constexpr (P == 2) {
         fetch_attribute_plain(c, p);
     } else if constexpr (P == 4) {
-        fetch_pattern_lo_plain(c, p);
+        fetch_pattern_lo_plain<kHooks>(c, p);
     } else if constexpr (P == 6) {
-        fetch_pattern_hi_plain(c, p);
+        fetch_pattern_hi_plain<kHooks>(c, p);
     } else if constexpr (P == 7) {
         increment_coarse_x(p);
     }
 }
 
-// One visible dot of 9-255 that is neither dot 65 nor the overflow dot.
-template <int P>
-inline __attribute__((always_inline)) void visible_dot(Console& c, PpuState& p) {
+// One visible dot of 2-255 that is neither dot 65 nor the overflow dot;
+// returns its cell (stored by the caller). kLeft: a dot of 2-8, whose column
+// is under the left-column masks.
+template <int P, bool kHooks, bool kLeft = false>
+inline __attribute__((always_inline)) uint16_t visible_dot(Console& c, PpuState& p, int d) {
     p.ppu_dot_count++;
-    const int d = p.dot;
-    fetch_phase<P>(c, p);
-    output_pixel_middle(c, p, p.scanline, d - 1);
-    p.dot = d + 1;
+    p.dot = d;
+    fetch_phase<P, kHooks>(c, p);
+    return kLeft ? pixel_any(c, p, d - 1) : pixel_middle(c, p, d - 1);
 }
 
 // One prefetch dot of 321-337 on a visible line.
-template <int P>
-inline __attribute__((always_inline)) void prefetch_dot(Console& c, PpuState& p) {
+template <int P, bool kHooks>
+inline __attribute__((always_inline)) void prefetch_dot(Console& c, PpuState& p, int d) {
     p.ppu_dot_count++;
-    fetch_phase<P>(c, p);
-    p.dot++;
+    p.dot = d;
+    fetch_phase<P, kHooks>(c, p);
 }
 
-template <int P>
+// The board hooks see the dot phase of the dot they run in.
+template <bool kHooks>
+inline void set_phase(Machine& m, uint8_t phase) {
+    if (kHooks) m.dot_phase = phase;
+}
+
+template <int P, bool kHooks, bool kLeft = false>
 void visible_three(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
-    m.dot_phase = 0;
-    visible_dot<P>(c, p);
+    const int d = p.dot;
+    const int line = p.scanline;
+    set_phase<kHooks>(m, 0);
+    const uint16_t c0 = visible_dot<P, kHooks, kLeft>(c, p, d);
     m.irq_sample = m.irq_lines;
-    m.dot_phase = 1;
-    visible_dot<(P + 1) & 7>(c, p);
-    m.dot_phase = 2;
-    visible_dot<(P + 2) & 7>(c, p);
+    set_phase<kHooks>(m, 1);
+    const uint16_t c1 = visible_dot<(P + 1) & 7, kHooks, kLeft>(c, p, d + 1);
+    set_phase<kHooks>(m, 2);
+    const uint16_t c2 = visible_dot<(P + 2) & 7, kHooks, kLeft>(c, p, d + 2);
+    p.dot = d + 3;
+    if (uint16_t* frame = c.current_frame) {
+        uint16_t* out = frame + line * 256 + (d - 1);
+        out[0] = c0;
+        out[1] = c1;
+        out[2] = c2;
+    }
 }
 
-template <int P>
+template <int P, bool kHooks>
+void left_three(Console& c) {
+    visible_three<P, kHooks, true>(c);
+}
+
+// Dots 319-339 of a visible line with rendering on: the prefetch of the
+// next line's first tiles at 321-337 and idle dots around it.
+template <bool kHooks>
+void tail_three(Console& c) {
+    Machine& m = c.m;
+    PpuState& p = m.ppu;
+    const int d = p.dot;
+    for (int i = 0; i < 3; i++) {
+        set_phase<kHooks>(m, static_cast<uint8_t>(i));
+        p.ppu_dot_count++;
+        const int dd = d + i;
+        p.dot = dd;
+        if (dd >= 321 && dd <= 337) {
+            switch ((dd - 1) & 7) {
+                case 0: fetch_phase<0, kHooks>(c, p); break;
+                case 1: fetch_phase<1, kHooks>(c, p); break;
+                case 2: fetch_phase<2, kHooks>(c, p); break;
+                case 3: fetch_phase<3, kHooks>(c, p); break;
+                case 4: fetch_phase<4, kHooks>(c, p); break;
+                case 5: fetch_phase<5, kHooks>(c, p); break;
+                case 6: fetch_phase<6, kHooks>(c, p); break;
+                default: fetch_phase<7, kHooks>(c, p); break;
+            }
+        }
+        if (i == 0) m.irq_sample = m.irq_lines;
+    }
+    p.dot = d + 3;
+}
+
+// Dots 1-256 of a visible line with rendering off: only the pixels.
+void blank_three(Console& c) {
+    Machine& m = c.m;
+    PpuState& p = m.ppu;
+    const int d = p.dot;
+    const uint16_t cell = pixel_blank(c, p);
+    p.ppu_dot_count += 3;
+    p.dot = d + 3;
+    m.irq_sample = m.irq_lines;
+    if (uint16_t* frame = c.current_frame) {
+        uint16_t* out = frame + p.scanline * 256 + (d - 1);
+        out[0] = cell;
+        out[1] = cell;
+        out[2] = cell;
+    }
+}
+
+template <int P, bool kHooks>
 void prefetch_three(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
-    m.dot_phase = 0;
-    prefetch_dot<P>(c, p);
+    const int d = p.dot;
+    set_phase<kHooks>(m, 0);
+    prefetch_dot<P, kHooks>(c, p, d);
     m.irq_sample = m.irq_lines;
-    m.dot_phase = 1;
-    prefetch_dot<(P + 1) & 7>(c, p);
-    m.dot_phase = 2;
-    prefetch_dot<(P + 2) & 7>(c, p);
+    set_phase<kHooks>(m, 1);
+    prefetch_dot<(P + 1) & 7, kHooks>(c, p, d + 1);
+    set_phase<kHooks>(m, 2);
+    prefetch_dot<(P + 2) & 7, kHooks>(c, p, d + 2);
+    p.dot = d + 3;
 }
 
 using CycleFn = void (*)(Console&);
-const CycleFn kVisibleThree[8] = {visible_three<0>, visible_three<1>, visible_three<2>, visible_three<3>,
-                                  visible_three<4>, visible_three<5>, visible_three<6>, visible_three<7>};
-const CycleFn kPrefetchThree[8] = {prefetch_three<0>, prefetch_three<1>, prefetch_three<2>, prefetch_three<3>,
-                                   prefetch_three<4>, prefetch_three<5>, prefetch_three<6>, prefetch_three<7>};
+#define VELTO_PHASES(fn, hooks)                                                                     \
+    {fn<0, hooks>, fn<1, hooks>, fn<2, hooks>, fn<3, hooks>, fn<4, hooks>, fn<5, hooks>, fn<6, hooks>, \
+     fn<7, hooks>}
+// [hooks present][(dot - 1) mod 8]
+const CycleFn kVisibleThree[2][8] = {VELTO_PHASES(visible_three, false), VELTO_PHASES(visible_three, true)};
+const CycleFn kPrefetchThree[2][8] = {VELTO_PHASES(prefetch_three, false), VELTO_PHASES(prefetch_three, true)};
+const CycleFn kLeftThree[2][8] = {VELTO_PHASES(left_three, false), VELTO_PHASES(left_three, true)};
+const CycleFn kTailThree[2] = {tail_three<false>, tail_three<true>};
 
-using DotFn = void (*)(Console&, PpuState&);
-template <int P>
-void visible_single(Console& c, PpuState& p) {
-    visible_dot<P>(c, p);
+template <int P, bool kHooks>
+void visible_single(Console& c) {
+    PpuState& p = c.m.ppu;
+    const int d = p.dot;
+    const uint16_t cell = visible_dot<P, kHooks>(c, p, d);
+    p.dot = d + 1;
+    if (uint16_t* frame = c.current_frame) frame[p.scanline * 256 + (d - 1)] = cell;
 }
-const DotFn kVisibleSingle[8] = {visible_single<0>, visible_single<1>, visible_single<2>, visible_single<3>,
-                                 visible_single<4>, visible_single<5>, visible_single<6>, visible_single<7>};
+const CycleFn kVisibleSingle[2][8] = {VELTO_PHASES(visible_single, false), VELTO_PHASES(visible_single, true)};
+#undef VELTO_PHASES
+
+// Whether the board has any of the background fetch hooks.
+inline int fetch_hooks(const Console& c) {
+    const uintptr_t any = reinterpret_cast<uintptr_t>(c.links.nametable_seen) |
+                          reinterpret_cast<uintptr_t>(c.links.ppu_address_seen) |
+                          reinterpret_cast<uintptr_t>(c.links.chr_fetched);
+    return any != 0;
+}
 
 // Three dots in which nothing but the counters move.
 inline void counters_three(Machine& m) {
@@ -136,7 +223,7 @@ inline void any_dot(Console& c) {
     const int d = p.dot;
     if (!c.exact_ppu_only && p.scanline < 240 && d >= 9 && d <= 255 && d != 65 && d != p.overflow_dot &&
         (p.mask & kRenderBits) && !tile_features_on(c)) {
-        kVisibleSingle[(d - 1) & 7](c, p);
+        kVisibleSingle[fetch_hooks(c)][(d - 1) & 7](c);
         return;
     }
     general_dot(c);
@@ -154,7 +241,7 @@ void ppu_run_cycle(Console& c) {
             if (p.mask & kRenderBits) {
                 if (d >= 9 && d <= 253) {
                     if (static_cast<unsigned>(d - 63) >= 3u && overflow_clear(p, d) && !tile_features_on(c)) {
-                        kVisibleThree[(d - 1) & 7](c);
+                        kVisibleThree[fetch_hooks(c)][(d - 1) & 7](c);
                         m.dot_phase = 2;
                         return;
                     }
@@ -162,11 +249,29 @@ void ppu_run_cycle(Console& c) {
                     sprite_fetch_three(c);
                     m.dot_phase = 2;
                     return;
-                } else if (d >= 321 && d <= 335 && !tile_features_on(c)) {
-                    kPrefetchThree[(d - 1) & 7](c);
-                    m.dot_phase = 2;
-                    return;
+                } else if (d >= 321 && d <= 335) {
+                    if (!tile_features_on(c)) {
+                        kPrefetchThree[fetch_hooks(c)][(d - 1) & 7](c);
+                        m.dot_phase = 2;
+                        return;
+                    }
+                } else if (d >= 319 && d <= 337) {
+                    if (!tile_features_on(c)) {
+                        kTailThree[fetch_hooks(c)](c);
+                        m.dot_phase = 2;
+                        return;
+                    }
+                } else if (d >= 2 && d <= 8) {
+                    if (!tile_features_on(c)) {
+                        kLeftThree[fetch_hooks(c)][(d - 1) & 7](c);
+                        m.dot_phase = 2;
+                        return;
+                    }
                 }
+            } else if (d >= 1 && d <= 254) {
+                blank_three(c);
+                m.dot_phase = 2;
+                return;
             } else if (d >= 258 && d <= 337) {
                 counters_three(m);
                 m.dot_phase = 2;

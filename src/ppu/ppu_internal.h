@@ -53,12 +53,15 @@ inline void reload_background(PpuState& p) {
     p.bg_attribute_shift[1] = static_cast<uint16_t>((p.bg_attribute_shift[1] & 0xFF00) | ((p.at_latch & 2) ? 0xFF : 0));
 }
 
-// Nametable fetch from the nametable pages (no split, no extended attributes).
+// Background fetches from the nametable pages and the pattern windows (no
+// split, no extended attributes). kHooks false: the caller has checked that
+// the board has none of the fetch hooks.
+template <bool kHooks = true>
 inline void fetch_nametable_plain(Console& c, PpuState& p) {
     unsigned a = 0x2000 | (p.v & 0xFFF);
     p.nt_latch = nametable_read(c, a);
     p.tile_source = 0;
-    if (c.links.nametable_seen) c.links.nametable_seen(c, static_cast<uint16_t>(a));
+    if (kHooks && c.links.nametable_seen) c.links.nametable_seen(c, static_cast<uint16_t>(a));
 }
 
 inline void fetch_attribute_plain(Console& c, PpuState& p) {
@@ -74,16 +77,18 @@ inline unsigned background_pattern_address(const PpuState& p) {
     return ((p.ctrl & 0x10) << 8) | (p.nt_latch << 4) | (p.v >> 12);
 }
 
+template <bool kHooks = true>
 inline void fetch_pattern_lo_plain(Console& c, PpuState& p) {
     unsigned a = background_pattern_address(p);
     p.pattern_lo_latch = chr_read(c, a);
-    if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, static_cast<uint16_t>(a));
+    if (kHooks && c.links.ppu_address_seen) c.links.ppu_address_seen(c, static_cast<uint16_t>(a));
 }
 
+template <bool kHooks = true>
 inline void fetch_pattern_hi_plain(Console& c, PpuState& p) {
     unsigned a = background_pattern_address(p) + 8;
     p.pattern_hi_latch = chr_read(c, a);
-    if (c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(a));
+    if (kHooks && c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(a));
 }
 
 inline void increment_coarse_x(PpuState& p) {
@@ -122,10 +127,18 @@ inline unsigned background_index(const PpuState& p) {
     return bg;
 }
 
-// Pixel output for a column of 8-254 with rendering enabled: the left-column
-// masks and the column-255 rule cannot apply there.
-inline void output_pixel_middle(Console& c, PpuState& p, int line, int column) {
-    uint8_t mask = p.mask;
+// The cell for a palette index under the current mask (greyscale, emphasis).
+inline uint16_t cell_of(const Console& c, const PpuState& p, unsigned index) {
+    const uint8_t mask = p.mask;
+    unsigned colour = p.palette[index] & ((mask & 1) ? 0x30 : 0x3F);
+    return static_cast<uint16_t>(colour | emphasis_bits(c, mask));
+}
+
+// Pixel of a column of 8-254 with rendering enabled (the left-column masks
+// and the column-255 rule cannot apply there): sets the sprite-zero hit and
+// returns the cell.
+inline uint16_t pixel_middle(const Console& c, PpuState& p, int column) {
+    const uint8_t mask = p.mask;
     unsigned bg = (mask & 0x08) ? background_index(p) : 0;
     unsigned sp = (mask & 0x10) ? p.sprite_pixel[column] : 0;
     unsigned index = bg;
@@ -137,10 +150,32 @@ inline void output_pixel_middle(Console& c, PpuState& p, int line, int column) {
             index = sp;
         }
     }
-    if (uint16_t* frame = c.current_frame) {
-        unsigned colour = p.palette[index] & ((mask & 1) ? 0x30 : 0x3F);
-        frame[line * 256 + column] = static_cast<uint16_t>(colour | emphasis_bits(c, mask));
+    return cell_of(c, p, index);
+}
+
+// Pixel of any column with rendering enabled: the left-column masks and the
+// column-255 rule included.
+inline uint16_t pixel_any(const Console& c, PpuState& p, int column) {
+    const uint8_t mask = p.mask;
+    const bool inside = column >= 8;
+    unsigned bg = ((mask & 0x08) && (inside || (mask & 0x02))) ? background_index(p) : 0;
+    unsigned sp = ((mask & 0x10) && (inside || (mask & 0x04))) ? p.sprite_pixel[column] : 0;
+    unsigned index = bg;
+    if (sp) {
+        if (bg) {
+            if (p.sprite_zero[column] && column != 255) p.status |= 0x40;
+            if (!p.sprite_behind[column]) index = sp;
+        } else {
+            index = sp;
+        }
     }
+    return cell_of(c, p, index);
+}
+
+// Pixel with rendering disabled: the backdrop, or the palette entry v points at.
+inline uint16_t pixel_blank(const Console& c, const PpuState& p) {
+    unsigned index = (p.v & 0x3F00) == 0x3F00 ? palette_slot(p.v) : 0;
+    return cell_of(c, p, index);
 }
 
 // The plain dot sequence for one dot (never takes a fast path).

@@ -198,29 +198,8 @@ void rendering_step(Console& c, PpuState& p, int line, int d, bool prerender) {
 }
 
 void output_pixel(Console& c, PpuState& p, int line, int column) {
-    const uint8_t mask = p.mask;
-    unsigned index;
-    if (mask & kRenderBits) {
-        const bool inside = column >= 8;
-        unsigned bg = ((mask & 0x08) && (inside || (mask & 0x02))) ? background_index(p) : 0;
-        unsigned sp = ((mask & 0x10) && (inside || (mask & 0x04))) ? p.sprite_pixel[column] : 0;
-        index = bg;
-        if (sp) {
-            if (bg) {
-                if (p.sprite_zero[column] && column != 255) p.status |= 0x40;
-                if (!p.sprite_behind[column]) index = sp;
-            } else {
-                index = sp;
-            }
-        }
-    } else {
-        // Rendering off: the backdrop, or the palette entry v points at.
-        index = (p.v & 0x3F00) == 0x3F00 ? palette_slot(p.v) : 0;
-    }
-    if (uint16_t* frame = c.current_frame) {
-        unsigned colour = p.palette[index] & ((mask & 1) ? 0x30 : 0x3F);
-        frame[line * 256 + column] = static_cast<uint16_t>(colour | emphasis_bits(c, mask));
-    }
+    const uint16_t cell = (p.mask & kRenderBits) ? pixel_any(c, p, column) : pixel_blank(c, p);
+    if (uint16_t* frame = c.current_frame) frame[line * 256 + column] = cell;
 }
 
 void start_vertical_blank(Console& c, PpuState& p) {
