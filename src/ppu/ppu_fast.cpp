@@ -15,7 +15,7 @@ using namespace ppu;
 namespace {
 
 // Visible-line background work of a dot with (dot - 1) mod 8 = P, for dots
-// 9-255 (and the prefetch dots 321-337): the board's per-tile features
+// 2-255 (and the prefetch dots 321-337): the board's per-tile features
 // (split, extended attributes) are off, so the tile always comes from the
 // nametable pages. kHooks false: the board has no fetch hooks, so nothing
 // outside the picture unit runs during the dot.
