@@ -48,6 +48,8 @@ struct Emulator {
     int run_ahead = 0;                  // frames, 0-3
     bool game_loaded = false;           // emulation thread
     bool was_holding = false;           // the previous turn was a rewind hold
+    bool hold_active = false;           // a rewind hold is in progress
+    int hold_position = 0;              // how far back the hold has gone
     FrameClock clock;
     pthread_t thread{};
     bool thread_started = false;
