@@ -248,7 +248,9 @@ TEST(CommandLine, NumbersWordsAndShortNames) {
         CommandLine cl;
         Outcome r = parse(k.args, cl);
         EXPECT_EQ(r.status, k.status) << k.args[0] << " " << k.args.back();
-        if (k.check) EXPECT_TRUE(k.check(cl)) << k.args[0] << " " << k.args.back();
+        if (k.check) {
+            EXPECT_TRUE(k.check(cl)) << k.args[0] << " " << k.args.back();
+        }
     }
     // The message names the long option even for a short name.
     EXPECT_EQ(parse({"-s", "11"}).out, bad_line("11", "--state"));
