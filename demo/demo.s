@@ -187,32 +187,52 @@ draw_backdrop:
     bne @attr2
     rts
 
-; The name in letter tiles, on row 12 of both tables.
+; A dark band across rows 12-15 of both tables, with the name in white
+; letters on row 13 (attribute row 3 uses palette 3).
 draw_title:
     lda #$21
-    sta PPUADDR
-    lda #$8C
-    sta PPUADDR
-    ldx #0
-@loop:
-    lda title,x
-    beq @second
-    sta PPUDATA
-    inx
-    bne @loop
-@second:
+    jsr draw_band
     lda #$25
+    jsr draw_band
+    rts
+
+; A = high byte of the nametable ($21 or $25).
+draw_band:
+    pha
     sta PPUADDR
-    lda #$8C
+    lda #$80            ; row 12
+    sta PPUADDR
+    lda #0
+    ldx #128            ; rows 12-15 blank
+@blank:
+    sta PPUDATA
+    dex
+    bne @blank
+    pla
+    pha
+    sta PPUADDR
+    lda #$AC            ; row 13, column 12
     sta PPUADDR
     ldx #0
-@loop2:
+@text:
     lda title,x
-    beq @done
+    beq @attributes
     sta PPUDATA
     inx
-    bne @loop2
-@done:
+    bne @text
+@attributes:
+    pla
+    clc
+    adc #2              ; $23 or $27
+    sta PPUADDR
+    lda #$D8            ; attribute row 3
+    sta PPUADDR
+    lda #$FF
+    ldx #8
+@attr:
+    sta PPUDATA
+    dex
+    bne @attr
     rts
 
 ; ---- per frame ----
@@ -342,7 +362,7 @@ irq:
 .segment "RODATA"
 
 palette:
-    .byte $0F, $01, $11, $21,  $0F, $06, $16, $26,  $0F, $09, $19, $29,  $0F, $30, $30, $30
+    .byte $0F, $01, $02, $0C,  $0F, $06, $16, $26,  $0F, $09, $19, $29,  $0F, $30, $30, $30
     .byte $0F, $28, $38, $30,  $0F, $16, $27, $30,  $0F, $12, $22, $30,  $0F, $1A, $2A, $30
 
 cycle_colours:
