@@ -19,14 +19,18 @@ void clear_sprite_line(PpuState& p) {
     std::memset(p.sprite_zero, 0, sizeof p.sprite_zero);
 }
 
+// Pattern address fetched for an empty sprite slot (tile $FF).
+uint16_t empty_sprite_address(const PpuState& p) {
+    return (p.ctrl & 0x20) ? 0x1FF0 : static_cast<uint16_t>(((p.ctrl & 0x08) << 9) | 0xFF0);
+}
+
 // Sprite evaluation at dot 257 of visible line `line`, for the next line:
 // the first eight sprites in range fill the line buffers, earlier entries
 // winning each column.
 void evaluate_sprites(Console& c, PpuState& p, int line) {
     clear_sprite_line(p);
     const unsigned height = (p.ctrl & 0x20) ? 16 : 8;
-    const uint16_t dummy = height == 16 ? 0x1FF0 : static_cast<uint16_t>(((p.ctrl & 0x08) << 9) | 0xFF0);
-    for (uint16_t& a : p.sprite_fetch_addr) a = dummy;
+    for (uint16_t& a : p.sprite_fetch_addr) a = empty_sprite_address(p);
     int taken = 0;
     for (int i = 0; i < 64; i++) {
         const uint8_t* s = &p.oam[i * 4];
@@ -187,9 +191,12 @@ void rendering_step(Console& c, PpuState& p, int line, int d, bool prerender) {
     if (d == 257) {
         p.v = static_cast<uint16_t>((p.v & ~0x041Fu) | (p.t & 0x041F));
         p.oam_addr = 0;
-        if (prerender)
+        if (prerender) {
+            // No sprites for line 0, but the eight fetches still happen, with
+            // the tile $FF that the empty secondary memory holds.
             clear_sprite_line(p);
-        else
+            for (uint16_t& a : p.sprite_fetch_addr) a = empty_sprite_address(p);
+        } else
             evaluate_sprites(c, p, line);
     }
     if (d >= 257 && d <= 320 && ((d - 257) & 7) == 4 && c.links.ppu_address_seen)
