@@ -374,3 +374,35 @@ TEST(Headless, EnvironmentVariables) {
     EXPECT_EQ(t.autostart, 0);
     EXPECT_EQ(t.fast, -1);
 }
+
+TEST(Headless, RunAheadShowsLaterFrames) {
+    // Each vertical blank sets the backdrop to the frame counter's colour.
+    Asm a = program_start();
+    a.lda_imm(0x80).sta_abs(0x2000).label("end").jmp("end");
+    a.label("nmi").inc_zp(kCounter).lda_abs(0x2002).lda_imm(0x3F).sta_abs(0x2006).lda_imm(0).sta_abs(0x2006);
+    a.lda_zp(kCounter).op({0x29, 0x3F}).sta_abs(0x2007);  // AND #$3F
+    a.lda_imm(0).sta_abs(0x2006).sta_abs(0x2006).op({0x40});
+    TempDir dir;
+    std::string game = dir.file("ahead.nes");
+    ASSERT_TRUE(write_ines(game, a.bank()));
+    auto colour_of = [&](int run_ahead) {
+        HeadlessOptions o;
+        o.run_ahead = run_ahead;
+        std::string picture = dir.file("ahead" + std::to_string(run_ahead) + ".ppm");
+        testing::internal::CaptureStdout();
+        int status = run_headless_test(game, 20, picture, o);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(status, 0);
+        EXPECT_NE(out.find("VeltoNES: ran 20 frames headless\n"), std::string::npos) << out;
+        std::ifstream in(picture, std::ios::binary);
+        std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(data.size(), 15u + 256 * 240 * 3);
+        uint32_t rgb = data.size() > 18 ? (uint8_t(data[15]) << 16 | uint8_t(data[16]) << 8 | uint8_t(data[17])) : 0;
+        for (int c = 0; c < 64; c++)
+            if ((colour_table().at(c) & 0xFFFFFF) == rgb && kPalettes[0][c] != 0) return c;
+        return -1;
+    };
+    int plain = colour_of(0);
+    ASSERT_GE(plain, 0);
+    EXPECT_EQ(colour_of(2), (plain + 2) & 63);
+}

@@ -9,6 +9,7 @@
 
 #include "cart/vs_system.h"
 #include "core/bus.h"
+#include "services/rewind_service.h"
 #include "services/save_state.h"
 #include "video/palette.h"
 
@@ -111,6 +112,7 @@ std::unique_ptr<Emulator> make_emulator() {
     console_attach_host(e->console, e->handoff, &e->input);
     e->mixer.ring = &e->ring;
     e->console.mixer = &e->mixer;
+    install_rewind_and_run_ahead(*e);
     return e;
 }
 

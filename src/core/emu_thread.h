@@ -56,7 +56,8 @@ struct Emulator {
 };
 
 // Heap-allocates an emulator with the console pointed at its frame buffers,
-// sound ring and pad bytes (the record is large; keep it off the stack).
+// sound ring and pad bytes, and rewind and run-ahead plugged in (the record
+// is large; keep it off the stack).
 std::unique_ptr<Emulator> make_emulator();
 
 // Starts the thread, named "nes-emu". False when it could not start.
