@@ -25,7 +25,9 @@ namespace {
 const std::string kPadTest = std::string(VELTO_SOURCE_DIR) + "/tests/fixtures/input/padtest.nes";
 
 // What padtest.s keeps in battery RAM.
-enum SaveOffset { P1_NOW = 4, P1_SEEN = 5, P2_NOW = 6, P2_SEEN = 7, MIC_SEEN = 8, A_PRESSES = 9, A_FRAMES = 10 };
+enum SaveOffset {
+    P1_NOW = 4, P1_SEEN = 5, P2_NOW = 6, P2_SEEN = 7, MIC_SEEN = 8, A_PRESSES = 9, A_FRAMES = 10, FRAMES = 11
+};
 // Its colours: the bands of held buttons, released bands, the bottom strip.
 const uint8_t kPressed[8] = {0x21, 0x2A, 0x16, 0x27, 0x24, 0x2C, 0x28, 0x11};
 constexpr uint8_t kReleased = 0x2D;
@@ -325,4 +327,57 @@ TEST(InputWindow, F12IsSavedAtOnce) {
     std::string after = read_file(t.path + "after_f12.cfg");
     EXPECT_EQ(after.substr(0, 18), "volume 100\nview 3\n") << after;
     EXPECT_EQ(read_file(t.path + "veltones.cfg").substr(0, 18), "volume 100\nview 3\n");
+}
+
+TEST(InputPicture, CommittedImageMatchesItsSource) {
+    if (!have_program("ca65") || !have_program("ld65")) GTEST_SKIP() << "cc65 is not installed";
+    TempDir t;
+    const std::string dir = std::string(VELTO_SOURCE_DIR) + "/tests/fixtures/input/";
+    std::string cmd = "ca65 '" + dir + "padtest.s' -o '" + t.path + "padtest.o' && ld65 -C '" + dir +
+                      "padtest.cfg' '" + t.path + "padtest.o' -o '" + t.path + "padtest.nes'";
+    ASSERT_EQ(std::system(cmd.c_str()), 0);
+    std::string built = read_file(t.path + "padtest.nes");
+    ASSERT_EQ(built.size(), 16u + 16384u + 8192u);
+    EXPECT_TRUE(built == read_file(kPadTest)) << "tests/fixtures/input/padtest.nes is older than padtest.s";
+}
+
+namespace {
+
+// Frames the pad test ran in a windowed run where the window loses the
+// focus for four seconds.
+int frames_with_focus_away(bool focus_pause) {
+    TempDir t;
+    std::ofstream(t.path + "veltones.cfg") << "focus-pause " << (focus_pause ? 1 : 0) << "\n";
+    // Another window takes the focus for four seconds.
+    const std::string keys =
+        "xmessage -name velto_away away &\n"
+        "M=$!\n"
+        "A=$(timeout 20 xdotool search --sync --classname velto_away | head -1)\n"
+        "xdotool windowfocus --sync $A; sleep 4\n"
+        "xdotool windowfocus --sync $W; sleep 1\n"
+        "kill $M\n";
+    int status = run_under_xvfb(t.path, window_script(t.path, "", keys));
+    std::string out = read_file(t.path + "out.txt");
+    EXPECT_EQ(status, 0) << read_file(t.path + "xvfb.txt") << out;
+    std::string save = read_file(t.path + "saves/padtest.sav");
+    EXPECT_GE(save.size(), 16u) << out;
+    if (save.size() < 16) return -1;
+    EXPECT_EQ(read_file(t.path + "veltones.cfg").find("focus-pause " + std::to_string(focus_pause ? 1 : 0)),
+              std::string("volume 100\nview 0\nframeskip 0\nfskipamt 1\nwarp 2\npalette 0\nborder 0\n"
+                          "fastppu 0\nrunahead 0\nspeed 100\nmenu-live 0\n").size());
+    return static_cast<uint8_t>(save[FRAMES]) | static_cast<uint8_t>(save[FRAMES + 1]) << 8;
+}
+
+}  // namespace
+
+TEST(InputWindow, FocusPauseStopsTheGameWhileTheWindowIsAway) {
+    SKIP_WITHOUT_DISPLAY_TOOLS();
+    if (!have_program("xmessage")) GTEST_SKIP() << "xmessage is not installed: no other window to take the focus";
+    int running = frames_with_focus_away(false);
+    int pausing = frames_with_focus_away(true);
+    ASSERT_GT(running, 0);
+    ASSERT_GT(pausing, 0);
+    // Four seconds away are about 240 frames; after the focus returns the game runs on.
+    EXPECT_GT(running - pausing, 150) << running << " / " << pausing;
+    EXPECT_GT(pausing, 60) << pausing;
 }
