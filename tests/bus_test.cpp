@@ -163,3 +163,22 @@ TEST(Bus, PeekHasNoSideEffects) {
     EXPECT_EQ(c.m.ppu.status & 0x80, 0x80);
     EXPECT_EQ(c.m.cycle_count, 7u);
 }
+
+// The halted CPU repeats its read in every halt cycle, side effects
+// included: a DMC fetch during a $2007 read advances the read buffer.
+TEST(Bus, DmcHaltRepeatsPpuDataReads) {
+    for (int parity = 0; parity < 2; parity++) {
+        TestMachine t;
+        t.power();
+        Console& c = t.c;
+        for (int i = 0; i < 8; i++) c.m.ppu.nametable_ram[i] = static_cast<uint8_t>(0x11 * (i + 1));
+        cpu_write(c, 0x2006, 0x20);
+        cpu_write(c, 0x2006, 0x00);
+        cpu_read(c, 0x2007);  // fills the buffer with $11
+        c.m.apu.dmc.current_address = 0xC000;
+        c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+        c.m.apu.apu_parity = static_cast<uint8_t>(parity);
+        // Two halt cycles (three with the alignment cycle) read $2007 first.
+        EXPECT_EQ(cpu_read(c, 0x2007), parity == 0 ? 0x33 : 0x44) << "parity " << parity;
+    }
+}

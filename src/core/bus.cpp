@@ -93,7 +93,7 @@ static void halt_cycle(Console& c, uint16_t address) {
         c.m.open_bus = port_read(c, address & 1);
         return;
     }
-    c.m.open_bus = cpu_peek(c, address);
+    c.m.open_bus = bus_read(c, address);
 }
 
 static void dma_service(Console& c, uint16_t address) {
