@@ -38,7 +38,7 @@ TEST(Palette, WordsMatchWithoutCase) {
         const char* word;
         int palette;
     };
-    for (const Case& k : {Case{"2c02", 0}, Case{"FCEUX", 1}, Case{"SONY", 2}, Case{"Smooth", 3}, Case{"pvm", 4},
+    for (const Case& k : {Case{"2c02", 0}, Case{"VIVID", 1}, Case{"SONY", 2}, Case{"Smooth", 3}, Case{"pvm", 4},
                           Case{"classic", 5}, Case{"unsaturated", 6}, Case{"wavebeam", 7}, Case{"PAL", 8},
                           Case{"RGB", 9}, Case{"2c03", -1}, Case{"", -1}})
         EXPECT_EQ(palette_from_word(k.word), k.palette) << k.word;

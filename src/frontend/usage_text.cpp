@@ -45,7 +45,7 @@ Display and sound (this session only; the menu settings stay as saved)
       --blend on|off      mix each frame with the one before (no flicker)
       --colour C          normal, greyscale, green, amber, sepia, white
                           (paper-white), warm or cool (also --color)
-      --palette P         the NES colours: 0-9, or 2c02 (default), fceux, sony,
+      --palette P         the NES colours: 0-9, or 2c02 (default), vivid, sony,
                           smooth, pvm, classic, unsaturated, wavebeam, pal
                           or rgb
       --border B          full (all 256 x 240 lines, the default), thin (the

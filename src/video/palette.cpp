@@ -14,7 +14,7 @@ struct PaletteInfo {
 
 constexpr PaletteInfo kInfo[kPaletteCount] = {
     {"2C02 NTSC (default)", "2c02"},
-    {"FCEUX", "fceux"},
+    {"Vivid", "vivid"},
     {"Sony CXA2025AS (US)", "sony"},
     {"Smooth", "smooth"},
     {"PVM Style D93", "pvm"},
