@@ -633,3 +633,18 @@ TEST(PortSwap, RumbleOnceForPlayerOneTwiceForPlayerTwo) {
     rumble_start(r, 100);
     EXPECT_EQ(rumble_due(r, 1000), 7);
 }
+
+TEST(ControllerSlots, NewControllersTakeTheFirstFreeSlot) {
+    const struct {
+        bool taken[4];
+        bool swap;
+        int expect;
+    } cases[] = {
+        {{false, false, false, false}, false, 0}, {{false, false, false, false}, true, 1},
+        {{true, false, false, false}, false, 1},  {{false, true, false, false}, true, 0},
+        {{true, false, false, false}, true, 1},   {{true, true, false, false}, true, 2},
+        {{true, true, false, true}, false, 2},    {{false, true, true, true}, false, 0},
+        {{true, true, true, true}, false, -1},    {{true, true, true, true}, true, -1},
+    };
+    for (const auto& c : cases) EXPECT_EQ(free_controller_slot(c.taken, c.swap), c.expect);
+}

@@ -381,3 +381,170 @@ TEST(InputWindow, FocusPauseStopsTheGameWhileTheWindowIsAway) {
     EXPECT_GT(running - pausing, 150) << running << " / " << pausing;
     EXPECT_GT(pausing, 60) << pausing;
 }
+
+#if VELTO_HAVE_SDL
+#include <SDL.h>
+
+#include "frontend/settings.h"
+#include "input/poll.h"
+
+namespace {
+
+// SDL's game-controller layer with virtual controllers plugged in and out,
+// their events handled as the main loop handles them.
+struct VirtualControllers {
+    bool ok = false;
+    std::vector<SDL_Joystick*> sticks;  // our own handles, for setting buttons
+    std::string lines;                  // what the slots printed
+    VirtualControllers() {
+        SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+        ok = SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) == 0;
+    }
+    ~VirtualControllers() {
+        controllers_close_all();
+        while (!sticks.empty()) unplug(0);
+        SDL_QuitSubSystem(SDL_INIT_GAMECONTROLLER);
+        controllers_set_swap_pads(false);
+    }
+    void events() {
+        testing::internal::CaptureStdout();
+        SDL_Event ev;
+        while (SDL_PollEvent(&ev)) {
+            if (ev.type == SDL_CONTROLLERDEVICEADDED) controller_added(ev.cdevice.which);
+            if (ev.type == SDL_CONTROLLERDEVICEREMOVED) controller_removed();
+        }
+        lines += testing::internal::GetCapturedStdout();
+    }
+    // Plugs a controller in; returns its joystick instance id.
+    int plug() {
+        int index = SDL_JoystickAttachVirtual(SDL_JOYSTICK_TYPE_GAMECONTROLLER, SDL_CONTROLLER_AXIS_MAX,
+                                              SDL_CONTROLLER_BUTTON_MAX, 0);
+        if (index < 0) return -1;
+        SDL_Joystick* j = SDL_JoystickOpen(index);
+        sticks.push_back(j);
+        events();
+        return SDL_JoystickInstanceID(j);
+    }
+    void unplug(size_t which) {
+        SDL_JoystickID id = SDL_JoystickInstanceID(sticks[which]);
+        SDL_JoystickClose(sticks[which]);
+        sticks.erase(sticks.begin() + static_cast<long>(which));
+        for (int i = 0; i < SDL_NumJoysticks(); i++)
+            if (SDL_JoystickGetDeviceInstanceID(i) == id) SDL_JoystickDetachVirtual(i);
+        events();
+    }
+    void button(size_t which, int b, bool down) {
+        SDL_JoystickSetVirtualButton(sticks[which], b, down ? SDL_PRESSED : SDL_RELEASED);
+        SDL_JoystickUpdate();
+    }
+    void stick(size_t which, int x, int y) {
+        SDL_JoystickSetVirtualAxis(sticks[which], SDL_CONTROLLER_AXIS_LEFTX, static_cast<Sint16>(x));
+        SDL_JoystickSetVirtualAxis(sticks[which], SDL_CONTROLLER_AXIS_LEFTY, static_cast<Sint16>(y));
+        SDL_JoystickUpdate();
+    }
+};
+
+std::string connected(int slot, int id) {
+    return "VeltoNES: controller " + std::to_string(slot) + " connected: Virtual Controller (id " +
+           std::to_string(id) + ")\n";
+}
+
+}  // namespace
+
+TEST(Controllers, PluggedInAndOutWhileRunning) {
+    VirtualControllers v;
+    ASSERT_TRUE(v.ok) << SDL_GetError();
+    auto e = make_emulator();
+    int first = v.plug();
+    int second = v.plug();
+    ASSERT_GE(first, 0) << SDL_GetError();
+    EXPECT_EQ(v.lines, connected(1, first) + connected(2, second));
+    EXPECT_EQ(controller_name(0), "Virtual Controller (id " + std::to_string(first) + ")");
+    EXPECT_EQ(controller_name(2), "");
+
+    // Buttons and stick of the second controller are player 2's.
+    v.button(1, BUTTON_B, true);
+    v.stick(1, -30000, 0);
+    v.button(0, BUTTON_DPAD_UP, true);
+    input_poll(*e, false);
+    EXPECT_EQ(e->input.pad[0].load(), PAD_UP);
+    EXPECT_EQ(e->input.pad[1].load(), PAD_A | PAD_LEFT);
+    EXPECT_EQ(e->input.pad[2].load(), 0);
+    // The menu open: nothing held.
+    input_poll(*e, true);
+    EXPECT_EQ(e->input.pad[0].load() | e->input.pad[1].load(), 0);
+    v.button(1, BUTTON_B, false);
+    v.stick(1, 0, 0);
+    v.button(0, BUTTON_DPAD_UP, false);
+    input_poll(*e, false);  // nothing held after the menu closed
+
+    // The first one unplugged: its slot is free and taken by the next one.
+    v.unplug(0);
+    EXPECT_FALSE(controller_present(0));
+    EXPECT_TRUE(controller_present(1));
+    v.lines.clear();
+    int third = v.plug();
+    EXPECT_EQ(v.lines, connected(1, third));
+    // Its buttons are player 1's; hot keys through the pad too.
+    e->requests.game_running.store(true);
+    v.button(1, BUTTON_RIGHT_STICK, true);
+    v.button(1, BUTTON_LB, true);
+    input_poll(*e, false);
+    EXPECT_EQ(e->requests.state_request.load(), STATE_SAVE);
+    EXPECT_EQ(e->requests.state_slot.load(), 0);
+    EXPECT_TRUE(e->requests.rewind_held.load());
+}
+
+TEST(Controllers, SwapPadsStartsWithSlotTwo) {
+    VirtualControllers v;
+    ASSERT_TRUE(v.ok) << SDL_GetError();
+    controllers_set_swap_pads(true);
+    int first = v.plug();
+    int second = v.plug();
+    int third = v.plug();
+    EXPECT_EQ(v.lines, connected(2, first) + connected(1, second) + connected(3, third));
+    auto e = make_emulator();
+    v.button(0, BUTTON_START, true);
+    input_poll(*e, false);
+    EXPECT_EQ(e->input.pad[0].load(), 0);
+    EXPECT_EQ(e->input.pad[1].load(), PAD_START);
+}
+
+TEST(Controllers, SwappingPortsKeepsEachPadsButtonsAndTheFileUnswapped) {
+    VirtualControllers v;
+    ASSERT_TRUE(v.ok) << SDL_GetError();
+    TempDir t;
+    const std::string old_path = settings_path();
+    const InputSettings old_input = input_settings();
+    set_settings_path(t.path + "veltones.cfg");
+    input_settings() = InputSettings{};
+    input_settings().bindings.pad[0][ACTION_A] = BUTTON_X;  // player 1 presses A with X
+    input_settings().bindings.pad[0][ACTION_TURBO_B] = kUnbound;
+    const std::string table = write_bindings(input_settings().bindings, false);
+
+    int first = v.plug();
+    int second = v.plug();
+    auto e = make_emulator();
+    e->input.pad[0].store(0xFF);
+    swap_controller_ports(*e);
+    EXPECT_TRUE(input_settings().ports_swapped);
+    EXPECT_EQ(e->input.pad[0].load(), 0);  // cleared
+    EXPECT_EQ(controller_name(0), "Virtual Controller (id " + std::to_string(second) + ")");
+    EXPECT_EQ(controller_name(1), "Virtual Controller (id " + std::to_string(first) + ")");
+    // The pad that was player 1's is player 2 now and still presses A with X.
+    v.button(0, BUTTON_X, true);
+    input_poll(*e, false);
+    EXPECT_EQ(e->input.pad[1].load(), PAD_A);
+    EXPECT_EQ(e->input.pad[0].load(), 0);
+    // The settings file holds the bindings as before the swap.
+    std::string file = read_file(t.path + "veltones.cfg");
+    EXPECT_NE(file.find(table), std::string::npos) << file;
+    // Swapped back.
+    swap_controller_ports(*e);
+    EXPECT_FALSE(input_settings().ports_swapped);
+    EXPECT_EQ(write_bindings(input_settings().bindings, false), table);
+
+    set_settings_path(old_path);
+    input_settings() = old_input;
+}
+#endif

@@ -39,19 +39,15 @@ bool controller_added(int device_index) {
     SDL_JoystickID id = SDL_JoystickGetDeviceInstanceID(device_index);
     for (int s = 0; s < kControllerSlots; s++)
         if (slot_holds(s, id)) return false;
-    static const int kOrder[kControllerSlots] = {0, 1, 2, 3};
-    static const int kSwappedOrder[kControllerSlots] = {1, 0, 2, 3};
-    const int* order = g_slots.swap_pads ? kSwappedOrder : kOrder;
-    for (int i = 0; i < kControllerSlots; i++) {
-        int slot = order[i];
-        if (g_slots.pad[slot]) continue;
-        SDL_GameController* pad = SDL_GameControllerOpen(device_index);
-        if (!pad) return false;
-        g_slots.pad[slot] = pad;
-        std::printf("VeltoNES: controller %d connected: %s\n", slot + 1, controller_name(slot).c_str());
-        return true;
-    }
-    return false;
+    bool taken[kControllerSlots];
+    for (int s = 0; s < kControllerSlots; s++) taken[s] = g_slots.pad[s] != nullptr;
+    int slot = free_controller_slot(taken, g_slots.swap_pads);
+    if (slot < 0) return false;
+    SDL_GameController* pad = SDL_GameControllerOpen(device_index);
+    if (!pad) return false;
+    g_slots.pad[slot] = pad;
+    std::printf("VeltoNES: controller %d connected: %s\n", slot + 1, controller_name(slot).c_str());
+    return true;
 }
 
 void controller_removed() {

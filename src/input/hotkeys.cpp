@@ -105,6 +105,14 @@ void apply_poll_result(const PollResult& r, InputHost& input, EmulatorRequests& 
     requests.state_request.store((r.press_edges & PRESS_SAVE) ? STATE_SAVE : STATE_LOAD, std::memory_order_release);
 }
 
+int free_controller_slot(const bool taken[kControllerSlots], bool swap_pads) {
+    static const int kOrder[kControllerSlots] = {0, 1, 2, 3};
+    static const int kSwappedOrder[kControllerSlots] = {1, 0, 2, 3};
+    for (int slot : swap_pads ? kSwappedOrder : kOrder)
+        if (!taken[slot]) return slot;
+    return -1;
+}
+
 NavDirection pad_nav_direction(const ControllerSnapshot& pad) {
     if (!pad.present) return NAV_NONE;
     if (button_down(pad, BUTTON_DPAD_UP)) return NAV_UP;

@@ -65,6 +65,10 @@ struct HotkeyTargets {
 void apply_poll_result(const PollResult& r, InputHost& input, EmulatorRequests& requests, bool game_loaded,
                        const HotkeyTargets& targets);
 
+// The slot a newly connected controller takes: the first free one in the
+// order 0, 1, 2, 3, or 1, 0, 2, 3 with --swap-pads; -1 when all are taken.
+int free_controller_slot(const bool taken[kControllerSlots], bool swap_pads);
+
 // Menu navigation with a pad: the direction shown by a controller (D-pad
 // first, then the left stick beyond 20000, y before x), and the repeat of
 // a held direction (at once, after 400 ms, then every 90 ms).
