@@ -466,17 +466,17 @@ TEST(Controllers, PluggedInAndOutWhileRunning) {
     v.button(1, BUTTON_B, true);
     v.stick(1, -30000, 0);
     v.button(0, BUTTON_DPAD_UP, true);
-    input_poll(*e, false);
+    poll_input(*e, false);
     EXPECT_EQ(e->input.pad[0].load(), PAD_UP);
     EXPECT_EQ(e->input.pad[1].load(), PAD_A | PAD_LEFT);
     EXPECT_EQ(e->input.pad[2].load(), 0);
     // The menu open: nothing held.
-    input_poll(*e, true);
+    poll_input(*e, true);
     EXPECT_EQ(e->input.pad[0].load() | e->input.pad[1].load(), 0);
     v.button(1, BUTTON_B, false);
     v.stick(1, 0, 0);
     v.button(0, BUTTON_DPAD_UP, false);
-    input_poll(*e, false);  // nothing held after the menu closed
+    poll_input(*e, false);  // nothing held after the menu closed
 
     // The first one unplugged: its slot is free and taken by the next one.
     v.unplug(0);
@@ -489,7 +489,7 @@ TEST(Controllers, PluggedInAndOutWhileRunning) {
     e->requests.game_running.store(true);
     v.button(1, BUTTON_RIGHT_STICK, true);
     v.button(1, BUTTON_LB, true);
-    input_poll(*e, false);
+    poll_input(*e, false);
     EXPECT_EQ(e->requests.state_request.load(), STATE_SAVE);
     EXPECT_EQ(e->requests.state_slot.load(), 0);
     EXPECT_TRUE(e->requests.rewind_held.load());
@@ -505,7 +505,7 @@ TEST(Controllers, SwapPadsStartsWithSlotTwo) {
     EXPECT_EQ(v.lines, connected(2, first) + connected(1, second) + connected(3, third));
     auto e = make_emulator();
     v.button(0, BUTTON_START, true);
-    input_poll(*e, false);
+    poll_input(*e, false);
     EXPECT_EQ(e->input.pad[0].load(), 0);
     EXPECT_EQ(e->input.pad[1].load(), PAD_START);
 }
@@ -533,7 +533,7 @@ TEST(Controllers, SwappingPortsKeepsEachPadsButtonsAndTheFileUnswapped) {
     EXPECT_EQ(controller_name(1), "Virtual Controller (id " + std::to_string(first) + ")");
     // The pad that was player 1's is player 2 now and still presses A with X.
     v.button(0, BUTTON_X, true);
-    input_poll(*e, false);
+    poll_input(*e, false);
     EXPECT_EQ(e->input.pad[1].load(), PAD_A);
     EXPECT_EQ(e->input.pad[0].load(), 0);
     // The settings file holds the bindings as before the swap.

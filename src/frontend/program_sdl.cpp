@@ -145,7 +145,7 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     while (true) {
         handle_events(e, s);
         if (s.quit) break;
-        input_poll(e, e.requests.menu_open.load());
+        poll_input(e, e.requests.menu_open.load());
         if (palette_state().settings_changed.exchange(false, std::memory_order_acq_rel)) write_settings();
         if (e.requests.title_refresh.exchange(false, std::memory_order_acq_rel)) {
             s.region = e.console.region;

@@ -11,7 +11,7 @@ struct Emulator;
 // Keyboard and controllers into the pad bytes, microphone, held actions and
 // hot-key requests; the rumble step. While the menu is open everything is
 // released.
-void input_poll(Emulator& e, bool menu_open);
+void poll_input(Emulator& e, bool menu_open);
 // Where the tape play / pause hot key goes once there is a data recorder.
 void input_set_hotkey_targets(const HotkeyTargets& targets);
 

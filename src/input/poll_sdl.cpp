@@ -16,7 +16,7 @@ HotkeyTargets g_targets;
 
 void input_set_hotkey_targets(const HotkeyTargets& targets) { g_targets = targets; }
 
-void input_poll(Emulator& e, bool menu_open) {
+void poll_input(Emulator& e, bool menu_open) {
     InputSnapshot in;
     in.menu_open = menu_open;
     int key_count = 0;
