@@ -8,6 +8,8 @@
 #include "core/emu_thread.h"
 #include "video/palette.h"
 
+static PictureTestHook g_picture_test_hook = nullptr;
+
 namespace {
 
 // Leading decimal digits; anything else gives 0.
@@ -207,9 +209,13 @@ int run_headless_frames(Emulator& e, int frames, const std::string& picture_path
             std::fprintf(out, "status=$%02X (from screen text)\n", 0);
         }
     }
+    // The program's picture test hooks (screenshots) see the last picture.
+    if (g_picture_test_hook) g_picture_test_hook(e);
     if (!picture_path.empty()) write_ppm(picture_path, last, colour_table());
     return status;
 }
+
+void set_picture_test_hook(PictureTestHook hook) { g_picture_test_hook = hook; }
 
 int run_headless_test(const std::string& game_path, int frames, const std::string& picture_path,
                       const HeadlessOptions& options) {

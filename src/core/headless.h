@@ -45,6 +45,11 @@ int run_nestest(const std::string& game_path, const HeadlessOptions& options);
 int run_headless_frames(Emulator& e, int frames, const std::string& picture_path, const TestEnvironment& env,
                         std::FILE* out);
 
+// Hooks of the program that look at the last picture of a --test run (the
+// screenshot hook of the windowed build); none by default.
+using PictureTestHook = void (*)(Emulator&);
+void set_picture_test_hook(PictureTestHook hook);
+
 // Pieces of the run, shared with tests and tools.
 uint8_t autostart_buttons(int frame, char kind, bool twice, bool vs_system);
 uint64_t picture_hash(const uint16_t* cells);

@@ -110,7 +110,9 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     if (!cl.no_rewind) rewind_allocate(e.rewind);
 
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_AUDIO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
+    // Sound is started on its own: a machine without a usable audio driver
+    // still runs the game, paced by the clock (open_audio says so).
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
         std::printf("VeltoNES: SDL_Init failed: %s\n", SDL_GetError());
         return 1;
     }

@@ -201,6 +201,11 @@ void present_picture(const uint16_t* cells, int region, std::vector<uint8_t>* re
 
 bool open_audio(AudioRing& ring) {
     g_audio.ring = &ring;
+    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+        std::printf("VeltoNES: no audio (%s) - pacing by clock\n", SDL_GetError());
+        ring.device_open.store(false);
+        return false;
+    }
     SDL_AudioSpec want{}, have{};
     want.freq = 48000;
     want.format = AUDIO_S16LSB;
