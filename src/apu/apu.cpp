@@ -30,7 +30,7 @@ inline int32_t sweep_target(const PulseChannel& p) {
 }
 
 inline uint8_t envelope_volume(const PulseChannel& p) {
-    return p.constant_volume ? p.volume : p.envelope_level;
+    return (p.constant_volume ? p.volume : p.envelope_level) & 15;
 }
 
 // Pulse output is 0 whatever its sequencer step: the step may run unseen.

@@ -130,7 +130,7 @@ inline unsigned background_index(const PpuState& p) {
 // The cell for a palette index under the current mask (greyscale, emphasis).
 inline uint16_t cell_of(const Console& c, const PpuState& p, unsigned index) {
     const uint8_t mask = p.mask;
-    unsigned colour = p.palette[index] & ((mask & 1) ? 0x30 : 0x3F);
+    unsigned colour = p.palette[index & 31] & ((mask & 1) ? 0x30 : 0x3F);
     return static_cast<uint16_t>(colour | emphasis_bits(c, mask));
 }
 
