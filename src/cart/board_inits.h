@@ -1,4 +1,3 @@
-// HELPERS: read /work/main/.helper-rules.md before writing anything (build dir, commits, rules). Temporary note.
 // Set-up routines of every board, named board_init_<name>.
 #pragma once
 

@@ -1,4 +1,3 @@
-// HELPERS: read /work/main/.helper-rules.md before writing anything (build dir, commits, rules). Temporary note.
 #include "cart/board_table.h"
 
 #include "cart/board_inits.h"
