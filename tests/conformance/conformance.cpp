@@ -1,17 +1,26 @@
-// Conformance run over the public test ROMs: every ROM of MANIFEST.tsv that
-// reports through the $6000 status bytes or through its screen text is run
-// with `veltones --test` in a child process (several at a time), judged
-// from the run's report, and each failure gets one line. Closes with
-// "N passed, N failed".
+// Conformance run over the public test ROMs: every ROM of MANIFEST.tsv is
+// run with `veltones --test` in a child process (several at a time) and
+// judged from the run's report; each failure and each skipped ROM gets one
+// line. Closes with "N passed, N failed, N skipped".
+//
+// ROMs that report through the $6000 status bytes or their screen text are
+// judged by that report. The visual ones must run without jamming and show
+// a changing picture; where the manifest's description names the expected
+// screen result ("correct is X or Y", "success prints "TEXT""), that is
+// checked in the screen text of the report as well. Boards the loader
+// refuses are skipped with the loader's reason, and so are ROMs on the
+// exclusion list below.
 //
 //   veltones_conformance [-j JOBS] [--roms DIR] [--program PATH] [--only TEXT]
-//                        [--timeout SECONDS] [--verbose]
+//                        [--judged-only] [--timeout SECONDS] [--verbose]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -35,6 +44,35 @@ struct Rom {
     std::string region;
     int frames = 0;
     std::string judge;
+    std::string what;
+};
+
+// ROMs that cannot pass in an unattended run, by manifest path.
+struct Exclusion {
+    const char* path;
+    const char* reason;
+};
+const Exclusion kExcluded[] = {
+    {"read_joy3/test_buttons.nes", "needs a person pressing the buttons of the pad"},
+    {"mmc3_test/6-MMC6.nes",
+     "tests the other chip revision (MMC6 reload-with-0); cannot pass together with 5-MMC3.nes on an "
+     "iNES 1.0 header"},
+    {"mmc3_test_2/rom_singles/6-MMC3_alt.nes",
+     "tests the other chip revision (older MMC3 reload-with-0); cannot pass together with 5-MMC3.nes on an "
+     "iNES 1.0 header"},
+};
+
+const char* exclusion_reason(const std::string& path) {
+    for (const Exclusion& x : kExcluded)
+        if (path == x.path) return x.reason;
+    return nullptr;
+}
+
+enum class Verdict { pass, fail, skip };
+
+struct Outcome {
+    Verdict verdict = Verdict::pass;
+    std::string reason;
 };
 
 struct Job {
@@ -57,7 +95,7 @@ std::vector<std::string> split_tabs(const std::string& line) {
     }
 }
 
-bool read_manifest(const std::string& dir, std::vector<Rom>& roms) {
+bool read_manifest(const std::string& dir, bool judged_only, std::vector<Rom>& roms) {
     std::ifstream in(dir + "/MANIFEST.tsv");
     if (!in) return false;
     std::string line;
@@ -69,12 +107,14 @@ bool read_manifest(const std::string& dir, std::vector<Rom>& roms) {
         }
         std::vector<std::string> f = split_tabs(line);
         if (f.size() < 5) continue;
-        if (f[4] != "status6000" && f[4] != "screentext") continue;
+        bool judged = f[4] == "status6000" || f[4] == "screentext";
+        if (!judged && (judged_only || f[4] != "visual")) continue;
         Rom r;
         r.path = f[0];
         r.region = f[2];
         r.frames = std::atoi(f[3].c_str());
         r.judge = f[4];
+        if (f.size() > 5) r.what = f[5];
         roms.push_back(r);
     }
     return true;
@@ -134,12 +174,9 @@ std::string status_summary(const std::string& out) {
     return out.substr(at, end == std::string::npos ? std::string::npos : end - at);
 }
 
-// Judges one finished run; returns "" for a pass, else the reason.
-std::string judge(const Rom& rom, const std::string& out, int wait_status, bool timed_out) {
-    if (timed_out) return "timed out";
-    if (WIFSIGNALED(wait_status)) return "crashed (signal " + std::to_string(WTERMSIG(wait_status)) + ")";
-    int code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    if (code == 255) return "could not be loaded";
+// Judges one finished status6000 / screentext run; returns "" for a pass,
+// else the reason.
+std::string judge_report(const Rom& rom, const std::string& out) {
     if (rom.judge == "status6000") {
         if (has_line(out, "status: no $6000 test signature")) return "no $6000 test signature";
         if (has_line(out, "status=$00")) return "";
@@ -149,6 +186,166 @@ std::string judge(const Rom& rom, const std::string& out, int wait_status, bool 
     if (has_line(out, "status=$00 (from screen text)") || has_line(out, "status=$00")) return "";
     if (has_line(out, "status=$01 (from screen text)")) return "failure text on screen";
     return "no pass text on screen";
+}
+
+// The line of the output holding `text`, without its "VeltoNES: " prefix.
+std::string line_with(const std::string& out, const std::string& text) {
+    size_t at = out.find(text);
+    if (at == std::string::npos) return "";
+    size_t begin = out.rfind('\n', at);
+    begin = begin == std::string::npos ? 0 : begin + 1;
+    size_t end = out.find('\n', at);
+    std::string line = out.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
+    const std::string prefix = "VeltoNES: ";
+    if (line.compare(0, prefix.size(), prefix) == 0) line.erase(0, prefix.size());
+    // The file's quoted path says nothing the report line does not.
+    if (!line.empty() && line[0] == '\'') {
+        size_t close = line.find("' ", 1);
+        if (close != std::string::npos) line = "file " + line.substr(close + 2);
+    }
+    return line;
+}
+
+// The loader's refusal of the board or file format, or "".
+std::string refusal(const std::string& out) {
+    for (const char* text : {"is not supported yet", "are not supported yet"}) {
+        std::string line = line_with(out, text);
+        if (!line.empty()) return line;
+    }
+    return "";
+}
+
+// The screen text the program prints after the missing-signature line.
+bool screen_text(const std::string& out, std::string& text) {
+    const std::string marker = "status: no $6000 test signature\n";
+    size_t at = out.rfind(marker);
+    if (at == std::string::npos) return false;
+    text = out.substr(at + marker.size());
+    return true;
+}
+
+bool is_word_char(char c) { return std::isalnum(static_cast<unsigned char>(c)) || c == '_'; }
+
+// `word` stands in `text` on its own (not as part of a longer word).
+bool has_word(const std::string& text, const std::string& word) {
+    if (word.empty()) return false;
+    size_t at = 0;
+    while ((at = text.find(word, at)) != std::string::npos) {
+        size_t end = at + word.size();
+        bool left = at == 0 || !is_word_char(text[at - 1]);
+        bool right = end == text.size() || !is_word_char(text[end]);
+        if (left && right) return true;
+        at = end;
+    }
+    return false;
+}
+
+std::string trim(const std::string& s) {
+    size_t a = s.find_first_not_of(" \t");
+    if (a == std::string::npos) return "";
+    size_t b = s.find_last_not_of(" \t.");
+    return s.substr(a, b - a + 1);
+}
+
+// The accepted results of a description "... correct is X, Y or Z ...";
+// the list ends at a ';' or the end of the text.
+std::vector<std::string> correct_results(const std::string& what) {
+    std::vector<std::string> out;
+    const std::string key = "correct is ";
+    size_t at = what.find(key);
+    if (at == std::string::npos) return out;
+    std::string list = what.substr(at + key.size());
+    list = list.substr(0, list.find(';'));
+    // "X, Y or Z": commas and " or " both separate entries.
+    size_t pos = 0;
+    while (pos <= list.size()) {
+        size_t comma = list.find(',', pos);
+        size_t word_or = list.find(" or ", pos);
+        size_t cut = std::min(comma, word_or);
+        std::string item = trim(list.substr(pos, cut == std::string::npos ? std::string::npos : cut - pos));
+        if (!item.empty()) out.push_back(item);
+        if (cut == std::string::npos) break;
+        pos = cut + (cut == comma ? 1 : 4);
+    }
+    return out;
+}
+
+// The quoted text after `key` in the description ('success prints "X"').
+std::string quoted_after(const std::string& what, const std::string& key) {
+    size_t at = what.find(key + " \"");
+    if (at == std::string::npos) return "";
+    size_t begin = at + key.size() + 2;
+    size_t end = what.find('"', begin);
+    if (end == std::string::npos) return "";
+    return what.substr(begin, end - begin);
+}
+
+// The part of the description saying the ROM waits for a person (input or
+// a reset) or keeps the screen off by design, or "" when a changing picture
+// is expected of it.
+std::string needs_person(const std::string& what) {
+    static const char* const kWords[] = {"screen stays off",
+                                         "needs controller input", "needs input", "needs paddle input",
+                                         "needs a manual reset", "reads the controller", "d-pad",
+                                         "buttons toggle", "press A", "A switches"};
+    std::stringstream parts(what);
+    std::string part;
+    while (std::getline(parts, part, ';')) {
+        for (const char* w : kWords)
+            if (part.find(w) != std::string::npos) return trim(part);
+    }
+    return "";
+}
+
+Outcome judge_visual(const Rom& rom, const std::string& out, int code) {
+    std::string refused = refusal(out);
+    if (!refused.empty()) return {Verdict::skip, refused};
+    if (code == 255) return {Verdict::fail, "could not be loaded"};
+    int jam = -1, changes = -1;
+    size_t at = out.rfind("health: ");
+    if (at == std::string::npos ||
+        std::sscanf(out.c_str() + at, "health: jam=%d changes=%d", &jam, &changes) != 2)
+        return {Verdict::fail, "no health line"};
+    if (jam != 0) return {Verdict::fail, "CPU jammed (" + line_with(out, "first jam") + ")"};
+
+    std::string text;
+    bool has_text = screen_text(out, text);
+    std::vector<std::string> correct = correct_results(rom.what);
+    if (!correct.empty()) {
+        std::string list;
+        for (const std::string& c : correct) list += (list.empty() ? "" : ", ") + c;
+        if (!has_text) return {Verdict::fail, "no screen text; expected one of " + list};
+        bool found = false;
+        for (const std::string& c : correct) found = found || has_word(text, c);
+        if (!found) return {Verdict::fail, "screen shows none of " + list};
+    }
+    std::string success = quoted_after(rom.what, "success prints");
+    if (!success.empty()) {
+        std::string failure = quoted_after(rom.what, "failure prints");
+        if (failure.empty()) failure = "Failed";
+        if (!has_text) return {Verdict::fail, "no screen text; expected \"" + success + "\""};
+        if (text.find(failure) != std::string::npos) return {Verdict::fail, "\"" + failure + "\" on screen"};
+        if (text.find(success) == std::string::npos) return {Verdict::fail, "no \"" + success + "\" on screen"};
+    }
+    if (changes <= 1) {
+        std::string person = needs_person(rom.what);
+        if (!person.empty()) return {Verdict::skip, "picture did not change: " + person};
+        return {Verdict::fail, "picture did not change (changes=" + std::to_string(changes) + ")"};
+    }
+    return {};
+}
+
+// Judges one finished run.
+Outcome judge(const Rom& rom, const std::string& out, int wait_status, bool timed_out) {
+    if (timed_out) return {Verdict::fail, "timed out"};
+    if (WIFSIGNALED(wait_status))
+        return {Verdict::fail, "crashed (signal " + std::to_string(WTERMSIG(wait_status)) + ")"};
+    int code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    if (rom.judge == "visual") return judge_visual(rom, out, code);
+    if (code == 255) return {Verdict::fail, "could not be loaded"};
+    std::string reason = judge_report(rom, out);
+    if (reason.empty()) return {};
+    return {Verdict::fail, reason};
 }
 
 }  // namespace
@@ -161,6 +358,7 @@ int main(int argc, char** argv) {
     int jobs = 2;
     int timeout_s = 300;
     bool verbose = false;
+    bool judged_only = false;
     for (int i = 1; i < argc; i++) {
         std::string a = argv[i];
         bool more = i + 1 < argc;
@@ -170,15 +368,16 @@ int main(int argc, char** argv) {
         else if (a == "--only" && more) only = argv[++i];
         else if (a == "--timeout" && more) timeout_s = std::atoi(argv[++i]);
         else if (a == "--verbose") verbose = true;
+        else if (a == "--judged-only") judged_only = true;
         else {
             std::printf("usage: veltones_conformance [-j JOBS] [--roms DIR] [--program PATH] [--only TEXT] "
-                        "[--timeout SECONDS] [--verbose]\n");
+                        "[--judged-only] [--timeout SECONDS] [--verbose]\n");
             return 2;
         }
     }
     if (jobs < 1) jobs = 1;
     std::vector<Rom> roms;
-    if (!read_manifest(dir, roms)) {
+    if (!read_manifest(dir, judged_only, roms)) {
         std::printf("conformance: no test ROMs at %s (MANIFEST.tsv missing); nothing run\n", dir.c_str());
         return 0;
     }
@@ -189,7 +388,7 @@ int main(int argc, char** argv) {
         roms.swap(kept);
     }
 
-    int passed = 0, failed = 0;
+    int passed = 0, failed = 0, skipped = 0;
     size_t next = 0;
     std::vector<Job> running;
     auto start_time = std::chrono::steady_clock::now();
@@ -197,6 +396,11 @@ int main(int argc, char** argv) {
         while (next < roms.size() && static_cast<int>(running.size()) < jobs) {
             Job job;
             job.rom = &roms[next++];
+            if (const char* why = exclusion_reason(job.rom->path)) {
+                skipped++;
+                std::printf("skip %s: %s\n", job.rom->path.c_str(), why);
+                continue;
+            }
             if (!start_job(job, program, dir)) {
                 std::printf("FAIL %s: could not start %s\n", job.rom->path.c_str(), program.c_str());
                 failed++;
@@ -235,19 +439,23 @@ int main(int argc, char** argv) {
             close(j.fd);
             int status = 0;
             waitpid(j.pid, &status, 0);
-            std::string reason = judge(*j.rom, j.output, status, j.timed_out);
-            if (reason.empty()) {
+            Outcome result = judge(*j.rom, j.output, status, j.timed_out);
+            if (result.verdict == Verdict::pass) {
                 passed++;
                 if (verbose) std::printf("pass %s\n", j.rom->path.c_str());
+            } else if (result.verdict == Verdict::skip) {
+                skipped++;
+                std::printf("skip %s: %s\n", j.rom->path.c_str(), result.reason.c_str());
             } else {
                 failed++;
-                std::printf("FAIL %s [%s]: %s\n", j.rom->path.c_str(), j.rom->judge.c_str(), reason.c_str());
+                std::printf("FAIL %s [%s]: %s\n", j.rom->path.c_str(), j.rom->judge.c_str(),
+                            result.reason.c_str());
             }
             running.erase(running.begin() + static_cast<long>(k));
         }
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_time).count();
-    std::printf("%d passed, %d failed\n", passed, failed);
+    std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skipped);
     if (verbose) std::printf("(%.1f s)\n", seconds);
     return failed ? 1 : 0;
 }
