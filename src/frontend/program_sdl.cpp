@@ -130,6 +130,9 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     bool loaded = false;
     if (!cl.game_path.empty()) loaded = emu_load_game(e, cl.game_path.c_str());
     if (!loaded) e.requests.paused.store(true);
+    // --state-slot presets the slot (the one the quit question offers);
+    // --state also asks for a load of it once the game has started.
+    if (loaded && cl.state_slot >= 0) e.requests.state_slot.store(static_cast<uint8_t>(cl.state_slot));
     if (loaded && cl.load_state >= 0) {
         e.requests.state_slot.store(static_cast<uint8_t>(cl.load_state));
         e.requests.state_request.store(STATE_LOAD);
