@@ -116,3 +116,24 @@ TEST(Rewind, HoldOnePassAndReleaseContinuesFromTheLastSnapshot) {
     EXPECT_EQ(h.count, count);
     EXPECT_EQ(std::memcmp(&r.e->console.m, newest.get(), sizeof(Machine)), 0);
 }
+
+// A state written by one emulator loads into another that loaded the same
+// game file itself (its image elsewhere in memory) and continues identically.
+TEST(SaveState, LoadsIntoAnotherEmulatorAndContinuesIdentically) {
+    std::string game = demo_path();
+    if (std::filesystem::exists(testrom("other/BladeBuster.nes"))) game = testrom("other/BladeBuster.nes");
+    GameRun a(game);
+    a.frames(100, PAD_START);
+    std::string saved = state_bytes(a.e->console, *a.e->game);
+    GameRun b(game);
+    b.frames(7);
+    ASSERT_NE(a.e->game->image.data(), b.e->game->image.data());
+    ASSERT_TRUE(load_state_bytes(b.e->console, *b.e->game, reinterpret_cast<const uint8_t*>(saved.data()), saved.size()));
+    size_t pa = a.pictures.size(), pb = b.pictures.size();
+    size_t sa = a.sound.size(), sb = b.sound.size();
+    a.frames(60, PAD_A);
+    b.frames(60, PAD_A);
+    EXPECT_TRUE(std::equal(a.pictures.begin() + static_cast<long>(pa), a.pictures.end(), b.pictures.begin() + static_cast<long>(pb)));
+    EXPECT_TRUE(std::equal(a.sound.begin() + static_cast<long>(sa), a.sound.end(), b.sound.begin() + static_cast<long>(sb)));
+    EXPECT_EQ(std::memcmp(&a.e->console.m, &b.e->console.m, sizeof(Machine)), 0);
+}
