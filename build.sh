@@ -42,7 +42,7 @@ case "$cmd" in
         build build -DCMAKE_BUILD_TYPE=Release
         ctest --test-dir build --output-on-failure -j"$(nproc)"
         # The public test programs, when ../shared/testroms is there.
-        ./build/veltones_conformance -j"$(nproc)" --program ./build/veltones
+        ./build/veltones_conformance -j "$(nproc)" --program ./build/veltones
         ;;
     *)
         echo "usage: ./build.sh run [game] [options] | ./build.sh test" >&2
