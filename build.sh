@@ -41,8 +41,9 @@ case "$cmd" in
         install_missing
         build build -DCMAKE_BUILD_TYPE=Release
         ctest --test-dir build --output-on-failure -j"$(nproc)"
-        # The public test programs, when ../shared/testroms is there.
-        ./build/veltones_conformance -j "$(nproc)" --program ./build/veltones
+        # The self-judging public test programs, when ../shared/testroms is
+        # there (the picture-only ones: veltones_conformance without --judged-only).
+        ./build/veltones_conformance -j "$(nproc)" --judged-only --program ./build/veltones
         ;;
     *)
         echo "usage: ./build.sh run [game] [options] | ./build.sh test" >&2
