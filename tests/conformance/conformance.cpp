@@ -340,6 +340,12 @@ Outcome judge(const Rom& rom, const std::string& out, int wait_status, bool time
     if (timed_out) return {Verdict::fail, "timed out"};
     if (WIFSIGNALED(wait_status))
         return {Verdict::fail, "crashed (signal " + std::to_string(WTERMSIG(wait_status)) + ")"};
+    // A sanitizer build reports errors and leaks in the output, also after
+    // the run's own report.
+    for (const char* text : {"ERROR: AddressSanitizer", "ERROR: LeakSanitizer", ": runtime error: "}) {
+        std::string line = line_with(out, text);
+        if (!line.empty()) return {Verdict::fail, "sanitizer: " + line};
+    }
     int code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
     if (rom.judge == "visual") return judge_visual(rom, out, code);
     if (code == 255) return {Verdict::fail, "could not be loaded"};
