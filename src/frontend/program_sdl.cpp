@@ -16,6 +16,14 @@
 #include "input/poll.h"
 #include "video/palette.h"
 
+#if defined(__SANITIZE_ADDRESS__)
+// SDL_Init opens libdbus's shared session connection and SDL (before 2.30)
+// never calls dbus_shutdown, so libdbus keeps its buffers until the process
+// ends. That memory is the library's, not ours: the leak checker of a
+// sanitizer build leaves it out.
+extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+#endif
+
 namespace {
 
 struct MainState {
