@@ -92,12 +92,20 @@ TEST_P(DiscreteBoards, BanksAfterPowerOnAndWrites) {
     if (k.chr_kb == 0) rig.t.cart.chr_size = k.chr_ram_kb * 1024;
     rig.power();
     EXPECT_EQ(rig.prg_banks(), k.power_prg);
-    if (!k.power_chr.empty()) EXPECT_EQ(rig.chr_banks(), k.power_chr);
-    if (!k.power_nt.empty()) EXPECT_EQ(rig.nametable_pages(), k.power_nt);
+    if (!k.power_chr.empty()) {
+        EXPECT_EQ(rig.chr_banks(), k.power_chr);
+    }
+    if (!k.power_nt.empty()) {
+        EXPECT_EQ(rig.nametable_pages(), k.power_nt);
+    }
     for (const auto& w : k.writes) rig.write(w.first, w.second);
     EXPECT_EQ(rig.prg_banks(), k.prg);
-    if (!k.chr.empty()) EXPECT_EQ(rig.chr_banks(), k.chr);
-    if (!k.nt.empty()) EXPECT_EQ(rig.nametable_pages(), k.nt);
+    if (!k.chr.empty()) {
+        EXPECT_EQ(rig.chr_banks(), k.chr);
+    }
+    if (!k.nt.empty()) {
+        EXPECT_EQ(rig.nametable_pages(), k.nt);
+    }
     // The CPU sees the bank number that each PRG byte holds.
     for (int slot = 0; slot < 4; slot++)
         EXPECT_EQ(cpu_peek(rig.c, static_cast<uint16_t>(0x8000 + slot * 0x2000 + 0x123)), k.prg[slot] & 0xFF);
@@ -140,7 +148,9 @@ TEST_P(DiscreteBusConflicts, WrittenValueMeetsRomByte) {
     ASSERT_EQ(cpu_peek(rig.c, 0xE100), k.rom_byte);
     rig.write(0xE100, k.value);
     EXPECT_EQ(rig.prg_banks(), k.prg);
-    if (!k.chr.empty()) EXPECT_EQ(rig.chr_banks(), k.chr);
+    if (!k.chr.empty()) {
+        EXPECT_EQ(rig.chr_banks(), k.chr);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -45,7 +45,9 @@ struct GameRun {
         long n = std::ftell(f);
         std::rewind(f);
         std::vector<int16_t> s(static_cast<size_t>(n / 2));
-        if (!s.empty()) EXPECT_EQ(std::fread(s.data(), 2, s.size(), f), s.size());
+        if (!s.empty()) {
+            EXPECT_EQ(std::fread(s.data(), 2, s.size(), f), s.size());
+        }
         std::fclose(f);
         sound.insert(sound.end(), s.begin(), s.end());
     }

@@ -31,22 +31,16 @@ WindowRef record_ref(const Console& c, const void* inside_record) {
 
 WindowRef image_ref(uint32_t image_offset) { return image_offset & ~kRefInRecord; }
 
-static uint8_t* resolve_or_unmapped(Console& c, WindowRef ref, uint32_t extent) {
-    static uint8_t unmapped[8192];
-    uint8_t* p = window_pointer(c, ref, extent);
-    return p ? p : unmapped;
-}
-
 void set_prg_slot(Console& c, int slot, WindowRef ref) {
     slot &= 3;
     c.m.cart.prg_slots[slot] = ref;
-    c.links.prg[slot] = resolve_or_unmapped(c, ref, 0x2000);
+    c.links.prg[slot] = resolve_window(c, ref, 0x2000);
 }
 
 void set_chr_slot(Console& c, int slot, WindowRef ref) {
     slot &= 7;
     c.m.cart.chr_slots[slot] = ref;
-    c.links.chr[slot] = resolve_or_unmapped(c, ref, 0x400);
+    c.links.chr[slot] = resolve_window(c, ref, 0x400);
     if (!c.m.cart.separate_sprite_chr) {
         c.m.cart.sprite_chr_slots[slot] = ref;
         c.links.sprite_chr[slot] = c.links.chr[slot];
@@ -55,17 +49,15 @@ void set_chr_slot(Console& c, int slot, WindowRef ref) {
 
 void set_sprite_chr_slot(Console& c, int slot, WindowRef ref) {
     slot &= 7;
-    if (!c.m.cart.separate_sprite_chr) {
-        c.m.cart.separate_sprite_chr = 1;
-    }
+    c.m.cart.separate_sprite_chr = 1;
     c.m.cart.sprite_chr_slots[slot] = ref;
-    c.links.sprite_chr[slot] = resolve_or_unmapped(c, ref, 0x400);
+    c.links.sprite_chr[slot] = resolve_window(c, ref, 0x400);
 }
 
 void set_nametable_slot(Console& c, int slot, WindowRef ref, bool read_only) {
     slot &= 3;
     c.m.cart.nametable_slots[slot] = ref;
-    c.links.nametable[slot] = resolve_or_unmapped(c, ref, 0x400);
+    c.links.nametable[slot] = resolve_window(c, ref, 0x400);
     uint8_t bit = static_cast<uint8_t>(1u << slot);
     if (read_only)
         c.m.cart.nametable_readonly |= bit;
@@ -75,7 +67,7 @@ void set_nametable_slot(Console& c, int slot, WindowRef ref, bool read_only) {
 
 void set_prg_ram_window(Console& c, WindowRef ref) {
     c.m.cart.prg_ram_window = ref;
-    c.links.prg_ram_window = resolve_or_unmapped(c, ref, 0x2000);
+    c.links.prg_ram_window = resolve_window(c, ref, 0x2000);
 }
 
 void map_prg_ram_8k(Console& c, int bank) {
@@ -210,6 +202,7 @@ void board_reset(Console& c) {
     map_prg_16k(c, 0, 0);
     map_prg_16k(c, 1, -1);
     map_chr_8k(c, 0);
+    // Sprites share the pattern windows (also when a game has no CHR to map).
     for (int i = 0; i < 8; i++) {
         cs.sprite_chr_slots[i] = cs.chr_slots[i];
         c.links.sprite_chr[i] = c.links.chr[i];

@@ -23,7 +23,7 @@ uint8_t* window_pointer(Console& c, WindowRef ref, uint32_t extent) {
     return nullptr;
 }
 
-static uint8_t* resolve(Console& c, WindowRef ref, uint32_t extent) {
+uint8_t* resolve_window(Console& c, WindowRef ref, uint32_t extent) {
     uint8_t* p = window_pointer(c, ref, extent);
     return p ? p : g_unmapped;
 }
@@ -37,11 +37,11 @@ static Fn resolve_hook(uint16_t id, HookKind kind) {
 void relink(Console& c) {
     CartState& cs = c.m.cart;
     Links& l = c.links;
-    for (int i = 0; i < 4; i++) l.prg[i] = resolve(c, cs.prg_slots[i], 0x2000);
-    for (int i = 0; i < 8; i++) l.chr[i] = resolve(c, cs.chr_slots[i], 0x400);
-    for (int i = 0; i < 8; i++) l.sprite_chr[i] = resolve(c, cs.sprite_chr_slots[i], 0x400);
-    for (int i = 0; i < 4; i++) l.nametable[i] = resolve(c, cs.nametable_slots[i], 0x400);
-    l.prg_ram_window = resolve(c, cs.prg_ram_window, 0x2000);
+    for (int i = 0; i < 4; i++) l.prg[i] = resolve_window(c, cs.prg_slots[i], 0x2000);
+    for (int i = 0; i < 8; i++) l.chr[i] = resolve_window(c, cs.chr_slots[i], 0x400);
+    for (int i = 0; i < 8; i++) l.sprite_chr[i] = resolve_window(c, cs.sprite_chr_slots[i], 0x400);
+    for (int i = 0; i < 4; i++) l.nametable[i] = resolve_window(c, cs.nametable_slots[i], 0x400);
+    l.prg_ram_window = resolve_window(c, cs.prg_ram_window, 0x2000);
     l.write_high = resolve_hook<HookWriteFn>(cs.hooks[HOOK_WRITE_HIGH], HOOK_WRITE_HIGH);
     l.write_low = resolve_hook<HookWriteFn>(cs.hooks[HOOK_WRITE_LOW], HOOK_WRITE_LOW);
     l.read_low = resolve_hook<HookReadFn>(cs.hooks[HOOK_READ_LOW], HOOK_READ_LOW);

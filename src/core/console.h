@@ -96,3 +96,6 @@ void console_set_region(Console& c, int region);
 void relink(Console& c);
 // Host pointer for a window reference (nullptr when it is out of range).
 uint8_t* window_pointer(Console& c, WindowRef ref, uint32_t extent);
+// The same, but a reference that does not resolve gives a harmless stand-in
+// block instead of nullptr (what the pointer cache holds).
+uint8_t* resolve_window(Console& c, WindowRef ref, uint32_t extent);

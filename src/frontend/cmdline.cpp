@@ -41,30 +41,30 @@ bool find_word(const Word (&words)[N], const char* text, int& value) {
     return false;
 }
 
-int bad_value(const OptionSpec& spec, const char* value) {
-    std::printf("veltones: bad value '%s' for %s (try --help)\n", value, spec.name);
+int bad_value(const OptionSpec& row, const char* value) {
+    std::printf("veltones: bad value '%s' for %s (try --help)\n", value, row.name);
     return 2;
 }
 
 // A strict whole number in [lo, hi] into `out`, or the bad-value exit.
-int number_in(const OptionSpec& spec, const char* text, long lo, long hi, int& out) {
+int number_in(const OptionSpec& row, const char* text, long lo, long hi, int& out) {
     long v;
-    if (!parse_strict_number(text, v) || v < lo || v > hi) return bad_value(spec, text);
+    if (!parse_strict_number(text, v) || v < lo || v > hi) return bad_value(row, text);
     out = static_cast<int>(v);
     return -1;
 }
 
-int lenient_in(const OptionSpec& spec, const char* text, long lo, long hi, int& out) {
+int lenient_in(const OptionSpec& row, const char* text, long lo, long hi, int& out) {
     long v = parse_lenient_number(text);
-    if (v < lo || v > hi) return bad_value(spec, text);
+    if (v < lo || v > hi) return bad_value(row, text);
     out = static_cast<int>(v);
     return -1;
 }
 
 template <size_t N>
-int word_in(const OptionSpec& spec, const Word (&words)[N], const char* text, int& out) {
+int word_in(const OptionSpec& row, const Word (&words)[N], const char* text, int& out) {
     int v;
-    if (!find_word(words, text, v)) return bad_value(spec, text);
+    if (!find_word(words, text, v)) return bad_value(row, text);
     out = v;
     return -1;
 }
@@ -181,14 +181,14 @@ int accessory_for_path(const std::string& path) {
 }
 
 // Percent in steps of 5: value x 0.2 + 0.5, truncated.
-int percent_steps(const OptionSpec& spec, const char* text, const Word* words, size_t n, int& out) {
+int percent_steps(const OptionSpec& row, const char* text, const Word* words, size_t n, int& out) {
     for (size_t i = 0; i < n; i++)
         if (strcasecmp(words[i].word, text) == 0) {
             out = words[i].value;
             return -1;
         }
     double v;
-    if (!parse_decimal(text, v) || v > 100.005) return bad_value(spec, text);
+    if (!parse_decimal(text, v) || v > 100.005) return bad_value(row, text);
     out = static_cast<int>(v * 0.2 + 0.5);
     return -1;
 }
@@ -529,19 +529,19 @@ int parse_arguments(int argc, char** argv, CommandLine& cl) {
             cl.game_path = arg;
             continue;
         }
-        const OptionSpec* spec = find_option(arg);
-        if (!spec) {
+        const OptionSpec* row = find_option(arg);
+        if (!row) {
             std::printf("veltones: unknown option '%s' (try --help)\n", arg);
             return 2;
         }
-        if (argc - 1 - i < spec->arguments) {
-            std::printf("veltones: option '%s' needs %d argument(s) (try --help)\n", arg, spec->arguments);
+        if (argc - 1 - i < row->arguments) {
+            std::printf("veltones: option '%s' needs %d argument(s) (try --help)\n", arg, row->arguments);
             return 2;
         }
-        int status = spec->handler(cl, *spec, argv + i + 1);
+        int status = row->handler(cl, *row, argv + i + 1);
         if (status >= 0) return status;
-        i += spec->arguments;
-        if (spec->handler == h_test && i + 1 < argc && ends_with(argv[i + 1], ".ppm")) {
+        i += row->arguments;
+        if (row->handler == h_test && i + 1 < argc && ends_with(argv[i + 1], ".ppm")) {
             cl.test_picture = argv[i + 1];
             i++;
         }

@@ -14,7 +14,7 @@ struct OptionSpec {
     const char* name;        // "--long-name"
     const char* short_name;  // "-x" or nullptr
     int arguments;           // 0, 1 or 2
-    int (*handler)(CommandLine& cl, const OptionSpec& spec, char** args);
+    int (*handler)(CommandLine& cl, const OptionSpec& row, char** args);
 };
 
 const OptionSpec* option_table(size_t* count);

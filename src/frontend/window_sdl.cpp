@@ -168,10 +168,8 @@ void set_window_size(int w, int h) {
 bool present(FrameHandoff& handoff, int region) {
     if (!g_win.renderer) return false;
     const FramePicture* frame = take_new_frame(handoff);
-    static const uint16_t* last = nullptr;
-    if (frame) last = frame->cells;
-    if (!last) last = handoff.buffers[handoff.read_slot].cells;
-    draw_picture(last, region);
+    // read_slot names the newest frame taken, or the one shown last time.
+    draw_picture(handoff.buffers[handoff.read_slot].cells, region);
     SDL_RenderPresent(g_win.renderer);
     return frame != nullptr;
 }
