@@ -267,4 +267,27 @@ TEST(DiscreteBoards, Cnrom185FillSurvivesRecordCopy) {
     EXPECT_EQ(rig.chr_banks(), chr8(0));
 }
 
+// 48 KB on mapper 0 is NROM-368: the last 32 KB at $8000, the first 16 KB from
+// $4000 with $4800-$7FFF visible, and no PRG RAM in front of the ROM.
+TEST(DiscreteBoards, Nrom368MapsFromHex4800) {
+    BoardRig rig(0, 48, 8);
+    for (uint32_t i = 0; i < 0x4000; i++)
+        rig.t.cart.image[rig.t.cart.prg_offset + i] = static_cast<uint8_t>(0x80 | (i >> 8));
+    rig.power();
+    EXPECT_EQ(rig.prg_banks(), (std::vector<int>{2, 3, 4, 5}));
+    rig.c.m.open_bus = 0x5A;
+    EXPECT_EQ(rig.read(0x4020), 0x5A);  // nothing decodes below $4800
+    EXPECT_EQ(rig.read(0x4800), 0x88);
+    EXPECT_EQ(rig.read(0x5FFF), 0x9F);
+    rig.write(0x6000, 0x11);
+    EXPECT_EQ(rig.read(0x6000), 0xA0);
+    EXPECT_EQ(rig.read(0x7FFF), 0xBF);
+
+    BoardRig plain(0, 32, 8);
+    plain.power();
+    EXPECT_EQ(plain.prg_banks(), (std::vector<int>{0, 1, 2, 3}));
+    plain.write(0x6000, 0x11);
+    EXPECT_EQ(plain.read(0x6000), 0x11);
+}
+
 }  // namespace
