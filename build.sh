@@ -41,9 +41,10 @@ case "$cmd" in
         install_missing
         build build -DCMAKE_BUILD_TYPE=Release
         ctest --test-dir build --output-on-failure -j"$(nproc)"
-        # The self-judging public test programs, when ../shared/testroms is
-        # there (the picture-only ones: veltones_conformance without --judged-only).
-        ./build/veltones_conformance -j "$(nproc)" --judged-only --program ./build/veltones
+        # Every public test program of ../shared/testroms/MANIFEST.tsv, when
+        # that folder is there: the self-judging ones by their own verdict,
+        # the picture-only ones by health and expected text.
+        ./build/veltones_conformance -j "$(nproc)" --program ./build/veltones
         ;;
     *)
         echo "usage: ./build.sh run [game] [options] | ./build.sh test" >&2

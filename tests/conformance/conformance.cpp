@@ -62,6 +62,49 @@ const Exclusion kExcluded[] = {
      "iNES 1.0 header"},
 };
 
+// ROMs whose manifest region is not the timing they were written for, by
+// manifest path. They run on the timing named here.
+struct RegionCorrection {
+    const char* path;
+    const char* region;
+    const char* reason;
+};
+const RegionCorrection kRegionCorrections[] = {
+    {"other/high-hopes.nes", "pal",
+     "a 50 Hz demo: its raster loop takes 106.5 cycles a line (a PAL line) and its NMI routine, a 7,550-cycle "
+     "delay plus 208 lines, fills a PAL frame; on NTSC timing the routine outlasts the frame, the next NMI "
+     "lands inside it every frame and the fade-in that follows it never runs"},
+};
+
+const RegionCorrection* region_correction(const Rom& rom) {
+    for (const RegionCorrection& x : kRegionCorrections)
+        if (rom.path == x.path) return &x;
+    return nullptr;
+}
+
+std::string run_region(const Rom& rom) {
+    if (const RegionCorrection* x = region_correction(rom)) return x->region;
+    return rom.region == "pal" ? "pal" : "ntsc";
+}
+
+// Files the loader refuses by the format's own rules, by manifest path. The
+// refusal is checked: the run must end with the given loader line.
+struct FormatRefusal {
+    const char* path;
+    const char* line;
+    const char* reason;
+};
+const FormatRefusal kFormatRefusals[] = {
+    {"other/LINUSMUS.NES", "is not an iNES ROM",
+     "its header signature ends in 1B hex; a game file must begin with \"NES\" and 1A hex"},
+};
+
+const FormatRefusal* format_refusal(const std::string& path) {
+    for (const FormatRefusal& x : kFormatRefusals)
+        if (path == x.path) return &x;
+    return nullptr;
+}
+
 const char* exclusion_reason(const std::string& path) {
     for (const Exclusion& x : kExcluded)
         if (path == x.path) return x.reason;
@@ -125,7 +168,7 @@ bool start_job(Job& job, const std::string& program, const std::string& dir) {
     if (pipe(fds) != 0) return false;
     std::string rom = dir + "/" + job.rom->path;
     std::string frames = std::to_string(job.rom->frames);
-    std::string region = job.rom->region == "pal" ? "pal" : "ntsc";
+    std::string region = run_region(*job.rom);
     pid_t pid = fork();
     if (pid < 0) {
         close(fds[0]);
@@ -347,6 +390,11 @@ Outcome judge(const Rom& rom, const std::string& out, int wait_status, bool time
         if (!line.empty()) return {Verdict::fail, "sanitizer: " + line};
     }
     int code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
+    if (const FormatRefusal* x = format_refusal(rom.path)) {
+        if (code == 255 && out.find(x->line) != std::string::npos)
+            return {Verdict::skip, std::string("refused by the loader: ") + x->reason};
+        return {Verdict::fail, std::string("the loader should refuse it (") + x->reason + ")"};
+    }
     if (rom.judge == "visual") return judge_visual(rom, out, code);
     if (code == 255) return {Verdict::fail, "could not be loaded"};
     std::string reason = judge_report(rom, out);
@@ -407,6 +455,8 @@ int main(int argc, char** argv) {
                 std::printf("skip %s: %s\n", job.rom->path.c_str(), why);
                 continue;
             }
+            if (const RegionCorrection* x = region_correction(*job.rom))
+                std::printf("note %s runs on %s timing: %s\n", job.rom->path.c_str(), x->region, x->reason);
             if (!start_job(job, program, dir)) {
                 std::printf("FAIL %s: could not start %s\n", job.rom->path.c_str(), program.c_str());
                 failed++;
