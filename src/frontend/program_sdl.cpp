@@ -22,6 +22,14 @@
 // ends. That memory is the library's, not ours: the leak checker of a
 // sanitizer build leaves it out.
 extern "C" const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
+// SDL and the GL loader unload the libraries they opened (the Mesa driver
+// among them) when the window closes, and a driver's globals may still hold
+// its own blocks at that point. Once the library is unmapped the leak checker
+// no longer sees those globals and reports the blocks, with a stack that ends
+// in the unmapped code. A sanitizer build keeps every library mapped to the
+// end of the run, so what the leak checker reports is memory nothing points to.
+extern "C" int dlclose(void*) { return 0; }
 #endif
 
 namespace {
