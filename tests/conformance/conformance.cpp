@@ -47,7 +47,15 @@ struct Rom {
     std::string what;
 };
 
-// ROMs that cannot pass in an unattended run, by manifest path.
+// The per-ROM tables below are keyed by manifest path.
+template <typename Entry, size_t N>
+const Entry* find_by_path(const Entry (&table)[N], const std::string& path) {
+    for (const Entry& x : table)
+        if (path == x.path) return &x;
+    return nullptr;
+}
+
+// ROMs that cannot pass in an unattended run.
 struct Exclusion {
     const char* path;
     const char* reason;
@@ -62,8 +70,8 @@ const Exclusion kExcluded[] = {
      "iNES 1.0 header"},
 };
 
-// ROMs whose manifest region is not the timing they were written for, by
-// manifest path. They run on the timing named here.
+// ROMs whose manifest region is not the timing they were written for. They
+// run on the timing named here.
 struct RegionCorrection {
     const char* path;
     const char* region;
@@ -76,19 +84,13 @@ const RegionCorrection kRegionCorrections[] = {
      "lands inside it every frame and the fade-in that follows it never runs"},
 };
 
-const RegionCorrection* region_correction(const Rom& rom) {
-    for (const RegionCorrection& x : kRegionCorrections)
-        if (rom.path == x.path) return &x;
-    return nullptr;
-}
-
 std::string run_region(const Rom& rom) {
-    if (const RegionCorrection* x = region_correction(rom)) return x->region;
+    if (const RegionCorrection* x = find_by_path(kRegionCorrections, rom.path)) return x->region;
     return rom.region == "pal" ? "pal" : "ntsc";
 }
 
-// Files the loader refuses by the format's own rules, by manifest path. The
-// refusal is checked: the run must end with the given loader line.
+// Files the loader refuses by the format's own rules. The refusal is checked:
+// the run must end with the given loader line.
 struct FormatRefusal {
     const char* path;
     const char* line;
@@ -98,18 +100,6 @@ const FormatRefusal kFormatRefusals[] = {
     {"other/LINUSMUS.NES", "is not an iNES ROM",
      "its header signature ends in 1B hex; a game file must begin with \"NES\" and 1A hex"},
 };
-
-const FormatRefusal* format_refusal(const std::string& path) {
-    for (const FormatRefusal& x : kFormatRefusals)
-        if (path == x.path) return &x;
-    return nullptr;
-}
-
-const char* exclusion_reason(const std::string& path) {
-    for (const Exclusion& x : kExcluded)
-        if (path == x.path) return x.reason;
-    return nullptr;
-}
 
 enum class Verdict { pass, fail, skip };
 
@@ -390,7 +380,7 @@ Outcome judge(const Rom& rom, const std::string& out, int wait_status, bool time
         if (!line.empty()) return {Verdict::fail, "sanitizer: " + line};
     }
     int code = WIFEXITED(wait_status) ? WEXITSTATUS(wait_status) : -1;
-    if (const FormatRefusal* x = format_refusal(rom.path)) {
+    if (const FormatRefusal* x = find_by_path(kFormatRefusals, rom.path)) {
         if (code == 255 && out.find(x->line) != std::string::npos)
             return {Verdict::skip, std::string("refused by the loader: ") + x->reason};
         return {Verdict::fail, std::string("the loader should refuse it (") + x->reason + ")"};
@@ -450,12 +440,12 @@ int main(int argc, char** argv) {
         while (next < roms.size() && static_cast<int>(running.size()) < jobs) {
             Job job;
             job.rom = &roms[next++];
-            if (const char* why = exclusion_reason(job.rom->path)) {
+            if (const Exclusion* x = find_by_path(kExcluded, job.rom->path)) {
                 skipped++;
-                std::printf("skip %s: %s\n", job.rom->path.c_str(), why);
+                std::printf("skip %s: %s\n", job.rom->path.c_str(), x->reason);
                 continue;
             }
-            if (const RegionCorrection* x = region_correction(*job.rom))
+            if (const RegionCorrection* x = find_by_path(kRegionCorrections, job.rom->path))
                 std::printf("note %s runs on %s timing: %s\n", job.rom->path.c_str(), x->region, x->reason);
             if (!start_job(job, program, dir)) {
                 std::printf("FAIL %s: could not start %s\n", job.rom->path.c_str(), program.c_str());
