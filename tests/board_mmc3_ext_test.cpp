@@ -185,6 +185,10 @@ INSTANTIATE_TEST_SUITE_P(
         ExtCase{"m254", 254, 0, 256, 256, {{0x8000, 6}, {0x8001, 5}}, {5, 1, 30, 31}, run_of(0, 8)},
         // FK board (176 / 199), more than 512 KB: 8-bit inner banks at power-on.
         ExtCase{"m176_power_on", 176, 0, 1024, 1024, {}, {0, 1, 126, 127}, run_of(0, 8)},
+        // ... and 6-bit inner banks (fixed banks 3E / 3F) unless both ROMs are
+        // that large or the submapper says so.
+        ExtCase{"m176_chr_ram_6bit", 176, 0, 1024, 0, {}, {0, 1, 62, 63}, run_of(1000, 8)},
+        ExtCase{"m176_submapper1_8bit", 176, 1, 1024, 0, {}, {0, 1, 126, 127}, run_of(1000, 8)},
         ExtCase{"m176_outer", 176, 0, 1024, 1024, {{0x5011, 0x20}, {0x5010, 0x01}, {0x5012, 0x40}}, {0x40, 0x41, 0x5E, 0x5F}, run_of(0x200, 8)},
         ExtCase{"m176_32k", 176, 0, 1024, 1024, {{0x5011, 0x05}, {0x5010, 0x04}}, {8, 9, 10, 11}, run_of(0, 8)},
         ExtCase{"m176_mode5", 176, 0, 1024, 1024, {{0x5011, 0x09}, {0x5010, 0x05}, {0xA000, 0x02}}, {20, 21, 30, 31}, run_of(0, 8)},
@@ -310,6 +314,46 @@ TEST_P(Mmc3ExtIrq, CountsOneClockPerLine) {
 INSTANTIATE_TEST_SUITE_P(Variants, Mmc3ExtIrq, ::testing::ValuesIn(kExtMappers));
 
 // ---- Registers that answer reads, latches, and other behaviour beyond banks ----
+
+// Mirroring through the remapped registers.
+TEST(Mmc3Ext, RemappedMirroringRegister) {
+    struct Case {
+        int mapper;
+        Writes writes;
+        std::vector<int> pages;
+    };
+    const Case cases[] = {
+        {114, {{0xA000, 0x01}}, kVerticalPages},            // $A000 is the bank select here
+        {114, {{0x8001, 0x01}}, kHorizontalPages},          // $8001 acts as $A000
+        {217, {{0xA001, 0x01}}, kHorizontalPages},          // $A001 acts as $A000
+        {217, {{0xA000, 0x01}}, kVerticalPages},            // an unflagged $A000 is ignored
+        {217, {{0x5007, 0}, {0xA000, 0x01}}, kHorizontalPages},  // plain MMC3 addresses
+        {219, {{0xA000, 0x01}}, kVerticalPages},            // taken by the board, no mirroring
+        {44, {{0xA000, 0x01}}, kHorizontalPages},
+    };
+    for (const Case& k : cases) {
+        BoardRig rig(k.mapper, 256, 256);
+        rig.t.cart.header_mirroring = MIRROR_VERTICAL;
+        rig.power();
+        for (const auto& w : k.writes) rig.write(w.first, w.second);
+        EXPECT_EQ(rig.nametable_pages(), k.pages) << "mapper " << k.mapper;
+    }
+}
+
+// 217: with the PRG override on, a flagged $A000 still skips R6 / R7.
+TEST(Mmc3Ext, Board217DataWriteSkipsPrgRegistersInNromMode) {
+    BoardRig rig(217, 1024, 1024);
+    rig.power();
+    rig.write(0x5000, 0x80);
+    rig.write(0x8001, 0x01);  // select 6
+    rig.write(0xA000, 0x09);  // ignored: the flag stays
+    EXPECT_EQ(mmc3_regs(rig.c).bank_regs[6], 0);
+    EXPECT_EQ(mmc3_regs(rig.c).pending, 1);
+    rig.write(0x5000, 0x00);
+    rig.write(0xA000, 0x09);
+    EXPECT_EQ(mmc3_regs(rig.c).bank_regs[6], 9);
+    EXPECT_EQ(rig.prg_banks(), (std::vector<int>{0x69, 0x61, 0x7E, 0x7F}));
+}
 
 TEST(Mmc3Ext, Protection123ReadsAddressBits) {
     BoardRig rig(123, 256, 256);

@@ -89,8 +89,11 @@ static int mmc3_fk_prg(Console& c, int b) {
     const Mmc3Regs& r = mmc3_regs(c);
     const Cartridge& cart = *c.cart;
     int k = r.ext_regs[0] & 3;
-    uint32_t rom_size = cart.prg_size + (cart.chr_is_ram ? 0 : cart.chr_size);
-    bool wide = cart.submapper == 1 || cart.submapper == 3 || (cart.submapper == 0 && rom_size > 512 * 1024);
+    // iNES images of the boards with 8-bit inner banks carry more than
+    // 512 KB of both PRG and CHR ROM (they boot from the last 8 KB of the
+    // first 2 MB, not of the first 512 KB).
+    bool large = cart.prg_size > 512 * 1024 && !cart.chr_is_ram && cart.chr_size > 512 * 1024;
+    bool wide = cart.submapper == 1 || cart.submapper == 3 || (cart.submapper == 0 && large);
     int mask = ((k == 0 && wide) ? 0xFF : 0x3F) >> k;
     return (b & mask) | ((r.ext_regs[1] << 1) & ~mask);
 }

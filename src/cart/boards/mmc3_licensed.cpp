@@ -83,10 +83,10 @@ static void mmc3_121_write_low(Console& c, uint16_t a, uint8_t v) {
     Mmc3Regs& r = mmc3_regs(c);
     if ((a & 0xF180) == 0x5180) {
         r.ext_regs[0] = v & 0x80;
-        mmc3_update_banks(c);
     } else {
         r.ext_regs[3] = static_cast<uint8_t>((v & 3) | ((a & 0x100) ? 4 : 0));
     }
+    mmc3_update_banks(c);
 }
 static uint8_t mmc3_121_read_low(Console& c, uint16_t a) {
     static const uint8_t kAnswer[8] = {0x83, 0x83, 0x42, 0x00, 0x00, 0x02, 0x02, 0x03};
