@@ -496,7 +496,7 @@ TEST_F(PlainMmc3Battery, KeepsRamBankingAndSave) {
 
 // A program that writes pseudo-random values to a list of board register
 // addresses (and reads them back) with the picture unit rendering and the
-// IRQ acknowledged. Every 8 KB PRG bank holds it, so it runs whatever the
+// cartridge IRQ acknowledged (and counted at $13). Every 8 KB PRG bank holds it, so it runs whatever the
 // board maps.
 std::vector<uint8_t> register_workout_bank() {
     static const uint16_t kTargets[] = {0x8000, 0x8001, 0xA000, 0xA001, 0xC000, 0xC001, 0xE001, 0x8003,
@@ -510,8 +510,9 @@ std::vector<uint8_t> register_workout_bank() {
         0x78, 0xD8, 0xA2, 0xFF, 0x9A,  // SEI CLD LDX #$FF TXS
         0xA9, 0x08, 0x8D, 0x00, 0x20,  // LDA #$08 STA $2000 (sprites at $1000)
         0xA9, 0x18, 0x8D, 0x01, 0x20,  // LDA #$18 STA $2001
+        0xA9, 0x40, 0x8D, 0x17, 0x40,  // LDA #$40 STA $4017 (no frame-counter IRQ)
         0x58,                          // CLI
-        // loop ($E010): x = 5x + 1
+        // loop ($E015): x = 5x + 1
         0xA5, 0x10, 0x0A, 0x0A, 0x38, 0x65, 0x10, 0x85, 0x10,  // LDA $10 ASL ASL SEC ADC $10 STA $10
         0xA6, 0x11,                                            // LDX $11
         0xBD, uint8_t(lo_table), uint8_t(lo_table >> 8), 0x85, 0x00,  // LDA lo,X STA $00
@@ -519,11 +520,11 @@ std::vector<uint8_t> register_workout_bank() {
         0xA5, 0x10, 0xA0, 0x00, 0x91, 0x00,  // LDA $10 LDY #0 STA ($00),Y
         0xB1, 0x00, 0x85, 0x12,              // LDA ($00),Y STA $12
         0xE8, 0xE0, n, 0xD0, 0x02, 0xA2, 0x00,  // INX CPX #n BNE +2 LDX #0
-        0x86, 0x11, 0x4C, 0x10, 0xE0,           // STX $11 JMP loop
+        0x86, 0x11, 0x4C, 0x15, 0xE0,           // STX $11 JMP loop
     };
     std::copy(code.begin(), code.end(), bank.begin());
-    // irq ($E0C0): PHA STA $E000 STA $E001 PLA RTI; nmi ($E0D0): RTI
-    const uint8_t irq[] = {0x48, 0x8D, 0x00, 0xE0, 0x8D, 0x01, 0xE0, 0x68, 0x40};
+    // irq ($E0C0): PHA STA $E000 STA $E001 INC $13 PLA RTI; nmi ($E0D0): RTI
+    const uint8_t irq[] = {0x48, 0x8D, 0x00, 0xE0, 0x8D, 0x01, 0xE0, 0xE6, 0x13, 0x68, 0x40};
     std::copy(std::begin(irq), std::end(irq), bank.begin() + 0xC0);
     bank[0xD0] = 0x40;
     for (uint8_t i = 0; i < n; i++) {
@@ -562,8 +563,12 @@ TEST_P(Mmc3ExtSaveState, LoadingContinuesIdentically) {
     };
     auto power_on_area = std::make_unique<CartState>(t.c.m.cart);
     frames(20);
-    // The program reached the board's registers.
+    // The program reached the board's registers and still runs its loop
+    // (its counter and register index move from frame to frame).
     EXPECT_NE(std::memcmp(power_on_area->board_area, t.c.m.cart.board_area, kBoardAreaSize), 0);
+    const uint8_t before[2] = {t.c.m.ram[0x10], t.c.m.ram[0x11]};
+    frames(1);
+    EXPECT_TRUE(before[0] != t.c.m.ram[0x10] || before[1] != t.c.m.ram[0x11]);
     const std::string saved = state_bytes(t.c, t.cart);
     frames(10);
     auto first = std::make_unique<Machine>(t.c.m);
