@@ -232,11 +232,24 @@ INSTANTIATE_TEST_SUITE_P(
         ExtCase{"m256_submapper2", 256, 2, 1024, 1024, {{0x4107, 0x05}, {0x8000, 6}, {0x8001, 9}}, {0, 9, 0x3E, 0x3F}, run_of(0, 8)}),
     [](const ::testing::TestParamInfo<ExtCase>& i) { return std::string(i.param.name); });
 
-TEST(Mmc3Ext, EveryNumberLoads) {
+class Mmc3ExtLoad : public loader_test::LoaderTest {};
+
+// Every number loads through the game loader (NES 2.0 headers, so numbers
+// above 255 too) and gets its own variant of the MMC3 core.
+TEST_F(Mmc3ExtLoad, EveryNumberLoads) {
     for (int m : kExtMappers) {
-        const BoardEntry* e = find_board(m);
-        ASSERT_NE(e, nullptr) << m;
-        EXPECT_NE(e->init, nullptr) << m;
+        loader_test::Bytes header = loader_test::ines_header(16, 16, static_cast<uint8_t>((m & 0xF) << 4),
+                                                             static_cast<uint8_t>((m & 0xF0) | 0x08));
+        header[8] = static_cast<uint8_t>(m >> 8);
+        std::string name = std::to_string(m);
+        name += ".nes";
+        const std::string path = dir / name;
+        loader_test::write_file(path, loader_test::ines_image(header, 256 * 1024 + 128 * 1024, static_cast<uint8_t>(m)));
+        bool ok = false;
+        std::string out = load(path, &ok);
+        ASSERT_TRUE(ok) << m << ": " << out;
+        EXPECT_EQ(game->mapper, m);
+        EXPECT_NE(mmc3_regs(c).variant, MMC3_VARIANT_MMC3) << m;
     }
 }
 
