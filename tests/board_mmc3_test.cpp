@@ -378,16 +378,12 @@ TEST(Mmc3, PowerOnRestoresRegisters) {
 // ---- Boards that rewire the MMC3 ----
 
 TEST(Mmc3Variants, TableEntries) {
-    for (int m : {4, 74, 88, 95, 118, 119, 154, 191, 192, 194, 195, 206, 238, 245}) {
+    // The rewired boards, and (board_mmc3_ext_test.cpp) those with registers
+    // of their own beside the chip, among them numbers refused before.
+    for (int m : {4, 74, 88, 95, 118, 119, 154, 191, 192, 194, 195, 206, 238, 245, 12, 37, 44, 114, 176, 182, 199}) {
         const BoardEntry* e = find_board(m);
         ASSERT_NE(e, nullptr) << m;
         EXPECT_NE(e->init, nullptr) << m;
-    }
-    // Boards with registers of their own beside the chip are not built here.
-    for (int m : {12, 37, 44, 114, 176, 182, 199}) {
-        const BoardEntry* e = find_board(m);
-        ASSERT_NE(e, nullptr) << m;
-        EXPECT_EQ(e->init, nullptr) << m;
     }
 }
 

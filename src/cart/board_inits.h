@@ -46,3 +46,8 @@ void board_init_txsrom(Console& c);           // 118
 void board_init_namco108(Console& c);         // 88, 95, 154, 206
 void board_init_mmc3_chr_ram(Console& c);     // 74, 119, 191, 192, 194, 195, 245
 void board_init_mmc3_238(Console& c);         // 238
+void board_init_mmc3_outer(Console& c);       // 12, 37, 44, 45, 47, 49, 52, 134, 205, 262, 287, 348, 513, 516
+void board_init_mmc3_prg_modes(Console& c);   // 114, 115, 123, 182, 187, 189, 196, 248
+void board_init_mmc3_scrambled(Console& c);   // 165, 197, 198, 215, 217, 249, 250, 254, 263
+void board_init_mmc3_fk(Console& c);          // 176, 199
+void board_init_mmc3_licensed(Console& c);    // 121, 126, 219, 256

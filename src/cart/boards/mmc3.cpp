@@ -19,6 +19,15 @@ const Mmc3VariantOps& ops_of(uint8_t variant) {
 
 constexpr uint64_t kA12FilterDots = 10;
 
+// 1 KB of PRG ROM as pattern data (boards whose CHR RAM games share the
+// program ROM with the picture unit).
+void map_chr_from_prg(Console& c, int slot, int bank) {
+    uint32_t size = c.cart->prg_size;
+    if (size < 0x400) return;
+    uint64_t offset = (static_cast<uint64_t>(static_cast<uint32_t>(bank)) * 0x400) % size;
+    set_chr_slot(c, slot, image_ref(c.cart->prg_offset + static_cast<uint32_t>(offset)));
+}
+
 }  // namespace
 
 bool mmc3_register_variant(uint8_t id, const Mmc3VariantOps* ops) {
@@ -27,19 +36,31 @@ bool mmc3_register_variant(uint8_t id, const Mmc3VariantOps* ops) {
     return true;
 }
 
+int mmc3_prg_layout_bank(const Mmc3Regs& r, int slot) {
+    bool swap = r.bank_select & 0x40;
+    switch (slot & 3) {
+        case 0: return swap ? -2 : r.bank_regs[6];
+        case 1: return r.bank_regs[7];
+        case 2: return swap ? r.bank_regs[6] : -2;
+        default: return -1;
+    }
+}
+
+int mmc3_adjust_prg(Console& c, int bank) {
+    const Mmc3VariantOps& ops = ops_of(mmc3_regs(c).variant);
+    return ops.prg_adjust ? ops.prg_adjust(c, bank) : bank;
+}
+
+void mmc3_map_prg_layout(Console& c) {
+    const Mmc3Regs& r = mmc3_regs(c);
+    for (int i = 0; i < 4; i++) map_prg_8k(c, i, mmc3_adjust_prg(c, mmc3_prg_layout_bank(r, i)));
+}
+
 void mmc3_update_banks(Console& c) {
     Mmc3Regs& r = mmc3_regs(c);
     const Mmc3VariantOps& ops = ops_of(r.variant);
 
-    if (!(ops.prg_override && ops.prg_override(c))) {
-        int banks[4];
-        bool swap = r.bank_select & 0x40;
-        banks[0] = swap ? -2 : r.bank_regs[6];
-        banks[1] = r.bank_regs[7];
-        banks[2] = swap ? r.bank_regs[6] : -2;
-        banks[3] = -1;
-        for (int i = 0; i < 4; i++) map_prg_8k(c, i, ops.prg_adjust ? ops.prg_adjust(c, banks[i]) : banks[i]);
-    }
+    if (!(ops.prg_override && ops.prg_override(c))) mmc3_map_prg_layout(c);
 
     int chr[8];
     if (!(ops.chr_override && ops.chr_override(c, chr))) {
@@ -56,6 +77,8 @@ void mmc3_update_banks(Console& c) {
         Mmc3ChrBank b = ops.chr_adjust ? ops.chr_adjust(c, slot, chr[slot]) : Mmc3ChrBank{chr[slot], false};
         if (b.ram)
             set_chr_slot(c, slot, record_ref(c, c.m.cart.chr_ram + (static_cast<unsigned>(b.bank) & 63u) * 0x400));
+        else if (b.prg_rom)
+            map_chr_from_prg(c, slot, b.bank);
         else
             map_chr_1k(c, slot, b.bank);
     }
@@ -109,8 +132,40 @@ void mmc3_write_register(Console& c, uint16_t address, uint8_t value) {
     }
 }
 
-static void mmc3_write_high(Console& c, uint16_t address, uint8_t value) { mmc3_write_register(c, address, value); }
+static void mmc3_write_high(Console& c, uint16_t address, uint8_t value) {
+    const Mmc3VariantOps& ops = ops_of(mmc3_regs(c).variant);
+    if (ops.decode && !ops.decode(c, address, value)) return;
+    mmc3_write_register(c, address, value);
+}
 VELTO_HOOK(HOOK_WRITE_HIGH, mmc3_write_high);
+
+// The $4020-$7FFF range of boards with registers there, through the
+// variant's decode.
+static void mmc3_ext_write_low(Console& c, uint16_t address, uint8_t value) {
+    const Mmc3VariantOps& ops = ops_of(mmc3_regs(c).variant);
+    if (ops.write_low)
+        ops.write_low(c, address, value);
+    else
+        default_write_low(c, address, value);
+}
+VELTO_HOOK(HOOK_WRITE_LOW, mmc3_ext_write_low);
+
+static uint8_t mmc3_ext_read_low(Console& c, uint16_t address) {
+    const Mmc3VariantOps& ops = ops_of(mmc3_regs(c).variant);
+    if (ops.read_low) return ops.read_low(c, address);
+    return mmc3_window_read(c, address);
+}
+VELTO_HOOK(HOOK_READ_LOW, mmc3_ext_read_low);
+
+uint8_t mmc3_window_read(Console& c, uint16_t address) {
+    if (address >= 0x6000 && c.m.cart.prg_ram_enabled) return c.links.prg_ram_window[address & 0x1FFF];
+    return c.m.open_bus;
+}
+
+static void install_low_hooks(Console& c, const Mmc3VariantOps& ops) {
+    if (ops.write_low) set_write_low(c, mmc3_ext_write_low);
+    if (ops.read_low) set_read_low(c, mmc3_ext_read_low);
+}
 
 void mmc3_clock_counter(Console& c) {
     Mmc3Regs& r = mmc3_regs(c);
@@ -178,6 +233,7 @@ static void mmc3_fk_watch_write_low(Console& c, uint16_t address, uint8_t value)
     r.ram_bank_register = 1;
     set_write_low(c, default_write_low);
     const Mmc3VariantOps& ops = ops_of(MMC3_VARIANT_FK);
+    install_low_hooks(c, ops);
     if (ops.setup) ops.setup(c);
     if (c.links.write_low && c.links.write_low != mmc3_fk_watch_write_low) c.links.write_low(c, address, value);
 }
@@ -202,8 +258,15 @@ void mmc3_setup(Console& c, uint8_t variant) {
         set_write_low(c, mmc6_write_low);
     }
     if (plain && cart.has_header && !cart.is_nes2) set_write_low(c, mmc3_fk_watch_write_low);
+    install_low_hooks(c, ops);
     if (ops.setup) ops.setup(c);
     mmc3_update_banks(c);
+}
+
+void mmc3_setup_by_mapper(Console& c, const Mmc3BoardVariant* boards, size_t count) {
+    for (size_t i = 0; i < count; i++)
+        if (boards[i].mapper == c.cart->mapper) return mmc3_setup(c, boards[i].variant);
+    mmc3_setup(c, MMC3_VARIANT_MMC3);
 }
 
 void board_init_mmc3(Console& c) { mmc3_setup(c, MMC3_VARIANT_MMC3); }
