@@ -46,3 +46,9 @@ void board_init_txsrom(Console& c);           // 118
 void board_init_namco108(Console& c);         // 88, 95, 154, 206
 void board_init_mmc3_chr_ram(Console& c);     // 74, 119, 191, 192, 194, 195, 245
 void board_init_mmc3_238(Console& c);         // 238
+
+// Konami VRC family, Sunsoft FME-7, Namco 163 / 175 / 340, MMC5.
+void board_init_vrc1(Console& c);             // 75, 151
+void board_init_vrc2_vrc4(Console& c);        // 21, 22, 23, 25, 27, 252, 253
+void board_init_vrc3(Console& c);             // 73
+void board_init_vrc6(Console& c);             // 24, 26
