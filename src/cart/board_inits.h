@@ -52,3 +52,5 @@ void board_init_vrc1(Console& c);             // 75, 151
 void board_init_vrc2_vrc4(Console& c);        // 21, 22, 23, 25, 27, 252, 253
 void board_init_vrc3(Console& c);             // 73
 void board_init_vrc6(Console& c);             // 24, 26
+void board_init_fme7(Console& c);             // 69
+void board_init_namco163(Console& c);         // 19, 210
