@@ -10,7 +10,7 @@ static const BoardEntry kBoardTable[] = {
     {2, board_init_uxrom},
     {3, board_init_cnrom},
     {4, board_init_mmc3},
-    {5, nullptr},
+    {5, board_init_mmc5},
     {6, nullptr},
     {7, board_init_axrom},
     {8, nullptr},
