@@ -55,3 +55,4 @@ void board_init_vrc6(Console& c);             // 24, 26
 void board_init_fme7(Console& c);             // 69
 void board_init_namco163(Console& c);         // 19, 210
 void board_init_mmc5(Console& c);             // 5
+void board_init_vrc7(Console& c);             // 85

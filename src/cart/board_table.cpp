@@ -79,7 +79,7 @@ static const BoardEntry kBoardTable[] = {
     {80, nullptr},
     {82, nullptr},
     {83, nullptr},
-    {85, nullptr},
+    {85, board_init_vrc7},
     {86, board_init_jaleco_jf13},
     {87, board_init_jaleco_87},
     {88, board_init_namco108},
