@@ -24,7 +24,7 @@ void clock_envelope_and_length(Mmc5Pulse& p) {
 }
 
 int level_of(const Mmc5Pulse& p) {
-    if (p.length == 0 || !kDutySequences[p.duty][p.seq_step]) return 0;
+    if (p.length == 0 || !kDutySequences[p.duty & 3][p.seq_step & 7]) return 0;
     return p.constant ? p.volume : p.env_level;
 }
 

@@ -109,11 +109,18 @@ void envelope_step(Vrc7Operator& op, const uint8_t* patch, int o, int k, bool ch
     }
 }
 
+// Comparisons written so that a value out of range (or not a number, from
+// a damaged saved state) ends at a limit instead of an undefined conversion.
 float gain_of(float attenuation_db) {
-    int step = static_cast<int>(attenuation_db * 5.3333f);
-    if (step > kAttenuationSteps - 1) step = kAttenuationSteps - 1;
-    if (step < 0) step = 0;
+    const float steps = attenuation_db * 5.3333f;
+    const int step = steps >= kAttenuationSteps - 1 ? kAttenuationSteps - 1 : steps > 0.0f ? static_cast<int>(steps) : 0;
     return tables().attenuation[step];
+}
+
+// Phase offset (in sine-table entries) from a modulating value.
+uint32_t phase_offset(float entries) {
+    if (!(entries > -65536.0f && entries < 65536.0f)) return 0;
+    return static_cast<uint32_t>(static_cast<int>(entries));
 }
 
 float channel_output(Vrc7Audio& a, int c) {
@@ -132,8 +139,8 @@ float channel_output(Vrc7Audio& a, int c) {
     Vrc7Operator& mod = ch.op[0];
     envelope_step(mod, patch, 0, k, channel_sustain);
     mod.phase = (mod.phase + (f << block) * kMultiplier[patch[0] & 0x0F]) & 0xFFFFF;
-    const int fb = static_cast<int>((ch.fb[0] + ch.fb[1]) * 0.5f * static_cast<float>(kFeedback[patch[3] & 7]));
-    float s = t.sine[((mod.phase >> 10) + static_cast<uint32_t>(fb)) & 0x3FF];
+    const uint32_t fb = phase_offset((ch.fb[0] + ch.fb[1]) * 0.5f * static_cast<float>(kFeedback[patch[3] & 7]));
+    float s = t.sine[((mod.phase >> 10) + fb) & 0x3FF];
     if ((patch[3] & 0x08) && s < 0.0f) s = 0.0f;
     const float m = s * gain_of(static_cast<float>(patch[2] & 0x3F) * 0.75f + mod.env_level);
     ch.fb[1] = ch.fb[0];
@@ -143,7 +150,7 @@ float channel_output(Vrc7Audio& a, int c) {
     Vrc7Operator& car = ch.op[1];
     envelope_step(car, patch, 1, k, channel_sustain);
     car.phase = (car.phase + (f << block) * kMultiplier[patch[1] & 0x0F]) & 0xFFFFF;
-    s = t.sine[((car.phase >> 10) + static_cast<uint32_t>(static_cast<int>(m * 2048.0f))) & 0x3FF];
+    s = t.sine[((car.phase >> 10) + phase_offset(m * 2048.0f)) & 0x3FF];
     if ((patch[3] & 0x10) && s < 0.0f) s = 0.0f;
     return s * gain_of(static_cast<float>((volume_reg & 0x0F) * 3) + car.env_level);
 }
