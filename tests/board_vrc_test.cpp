@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "board_test_util.h"
+#include "cart/boards/vrc6_audio.h"
 
 namespace {
 
@@ -264,6 +265,42 @@ TEST(Vrc6, MirroringAndRamEnable) {
         rig.write(reg3, 0x0C);
         EXPECT_EQ(rig.nametable_pages(), kSingleBPages) << mapper;
         EXPECT_EQ(rig.c.m.cart.prg_ram_enabled, 0);
+    }
+}
+
+// $9003: bit 0 halts every channel; bits 1 and 2 shift the periods right
+// by 4 and 8 (16 and 256 times faster).
+TEST(Vrc6Audio, FrequencyControl) {
+    struct Case {
+        uint8_t freq_control;
+        int cycles_per_step;  // -1: the channel never steps
+    };
+    const Case kCases[] = {{0, 0x321 + 1}, {2, 0x32 + 1}, {4, 0x3 + 1}, {6, 0x3 + 1}, {1, -1}};
+    for (const Case& k : kCases) {
+        Vrc6Audio a;
+        vrc6_audio_reset(a);
+        vrc6_write(a, 9 * 4 + 0, 0x0F);
+        vrc6_write(a, 9 * 4 + 1, 0x21);
+        vrc6_write(a, 9 * 4 + 2, 0x83);  // period 321 hex, enabled
+        vrc6_write(a, 9 * 4 + 3, k.freq_control);
+        std::vector<int> steps;
+        uint8_t last = a.ch[0].step;
+        for (int n = 1; n <= 4000 && steps.size() < 3; n++) {
+            float out = vrc6_audio_step(a);
+            if (k.freq_control & 1) {
+                EXPECT_EQ(out, 0.0f);
+            }
+            if (a.ch[0].step != last) {
+                steps.push_back(n);
+                last = a.ch[0].step;
+            }
+        }
+        if (k.cycles_per_step < 0) {
+            EXPECT_TRUE(steps.empty()) << int(k.freq_control);
+            continue;
+        }
+        ASSERT_EQ(steps.size(), 3u) << int(k.freq_control);
+        EXPECT_EQ(steps[2] - steps[1], k.cycles_per_step) << int(k.freq_control);
     }
 }
 
