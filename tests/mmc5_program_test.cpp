@@ -14,6 +14,7 @@
 #include "core/frame_handoff.h"
 #include "core/headless.h"
 #include "frontend/paths.h"
+#include "services/save_state.h"
 #include "ines_file.h"
 
 #ifndef VELTO_TESTROMS_DIR
@@ -58,11 +59,9 @@ TEST(Mmc5Program, RegisterTestPasses) {
     EXPECT_EQ(ram[0], 0) << "first failed check: " << int(ram[0]);
 }
 
-TEST(Mmc5Program, FillSplitAndTallSpriteBanksPicture) {
-    Program p(kFixtures + "picture.nes");
-    ASSERT_TRUE(p.loaded);
-    p.run(8);
-    const uint16_t* cells = latest_frame(p.e->handoff);
+// Cells of picture.nes's frame that differ from the design; the first one
+// goes into `where`.
+int wrong_cells(const uint16_t* cells, std::string& where) {
     int wrong = 0, first_x = -1, first_y = -1;
     for (int y = 0; y < 240; y++) {
         for (int x = 0; x < 256; x++) {
@@ -75,8 +74,35 @@ TEST(Mmc5Program, FillSplitAndTallSpriteBanksPicture) {
             }
         }
     }
-    EXPECT_EQ(wrong, 0) << "first at " << first_x << "," << first_y << ": "
-                        << (cells[first_y * 256 + first_x] & 63);
+    if (wrong)
+        where = "first at " + std::to_string(first_x) + "," + std::to_string(first_y) + ": " +
+                std::to_string(cells[first_y * 256 + first_x] & 63);
+    return wrong;
+}
+
+TEST(Mmc5Program, FillSplitAndTallSpriteBanksPicture) {
+    Program p(kFixtures + "picture.nes");
+    ASSERT_TRUE(p.loaded);
+    p.run(8);
+    std::string where;
+    EXPECT_EQ(wrong_cells(latest_frame(p.e->handoff), where), 0) << where;
+}
+
+// A state saved in one emulator and loaded into another (another run) shows
+// the same fill table, ExRAM split and bank sets: the board's views are
+// offsets into the record, not addresses of the first emulator.
+TEST(Mmc5Program, StateLoadsIntoAnotherEmulator) {
+    Program a(kFixtures + "picture.nes");
+    Program b(kFixtures + "picture.nes");
+    ASSERT_TRUE(a.loaded && b.loaded);
+    a.run(6);
+    std::string saved = state_bytes(a.e->console, *a.e->game);
+    a.e.reset();  // the first emulator's memory is gone
+    ASSERT_TRUE(load_state_bytes(b.e->console, *b.e->game, reinterpret_cast<const uint8_t*>(saved.data()),
+                                 saved.size()));
+    b.run(2);
+    std::string where;
+    EXPECT_EQ(wrong_cells(latest_frame(b.e->handoff), where), 0) << where;
 }
 
 bool have_program(const char* name) {
