@@ -31,8 +31,6 @@ constexpr LinePair kSubmapperLines[] = {
 
 int bit(uint16_t address, int line) { return (address >> line) & 1; }
 
-}  // namespace
-
 // Register number 0-3 of a write, by board wiring.
 int vrc24_register(uint16_t mapper, uint8_t submapper, uint16_t address) {
     if (submapper != 0 && mapper != 22) {
@@ -47,8 +45,6 @@ int vrc24_register(uint16_t mapper, uint8_t submapper, uint16_t address) {
         default: return (address & 3) | ((address >> 2) & 3);  // 23, 27, 252, 253
     }
 }
-
-namespace {
 
 void vrc24_update(Console& c) {
     Vrc24Regs& r = board_regs<Vrc24Regs>(c);
