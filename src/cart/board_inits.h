@@ -51,3 +51,13 @@ void board_init_mmc3_prg_modes(Console& c);   // 114, 115, 123, 182, 187, 189, 1
 void board_init_mmc3_scrambled(Console& c);   // 165, 197, 198, 215, 217, 249, 250, 254, 263
 void board_init_mmc3_fk(Console& c);          // 176, 199
 void board_init_mmc3_licensed(Console& c);    // 121, 126, 219, 256
+
+// Konami VRC family, Sunsoft FME-7, Namco 163 / 175 / 340, MMC5.
+void board_init_vrc1(Console& c);             // 75, 151
+void board_init_vrc2_vrc4(Console& c);        // 21, 22, 23, 25, 27, 252, 253
+void board_init_vrc3(Console& c);             // 73
+void board_init_vrc6(Console& c);             // 24, 26
+void board_init_fme7(Console& c);             // 69
+void board_init_namco163(Console& c);         // 19, 210
+void board_init_mmc5(Console& c);             // 5
+void board_init_vrc7(Console& c);             // 85
