@@ -54,6 +54,9 @@ const LatchCase kCases[] = {
      {W(0x4100, 5), W(0x4101, 3), W(0x4100, 0), W(0x4101, 2), W(0x4100, 4), W(0x4101, 1), W(0x4100, 7), W(0x4101, 0),
       R(0x4100, 0x38, 0x3F)},
      prg4(12), {40, 41, 34, 35, 32, 33, 34, 35}, kVerticalPages},
+    {"m135_8259a_select_inverted", 135, 0, 128, 128, {W(0x4100, 2), R(0x4100, 0x3D, 0x3F), R(0x4000 + 0x1FF, 0x3D, 0x3F),
+                                                      W(0x4100, 5), W(0x4101, 1)},
+     prg4(4), {0, 1, 2, 3, 0, 1, 2, 3}, kVerticalPages},
     {"m137_8259d", 137, 0, 128, 128,
      {W(0x4100, 0), W(0x4101, 1), W(0x4100, 1), W(0x4101, 2), W(0x4100, 2), W(0x4101, 3), W(0x4100, 3), W(0x4101, 4),
       W(0x4100, 4), W(0x4101, 5), W(0x4100, 6), W(0x4101, 1), W(0x4100, 5), W(0x4101, 1)},
@@ -279,5 +282,83 @@ TEST_P(LatchBoards, BanksAfterWrites) {
 
 INSTANTIATE_TEST_SUITE_P(Table, LatchBoards, ::testing::ValuesIn(kCases),
                          [](const ::testing::TestParamInfo<LatchCase>& i) { return std::string(i.param.name); });
+
+}  // namespace
+
+namespace {
+
+// Every number of this family has a set-up routine and at least one row above.
+TEST(LatchBoards, EveryNumberIsBuiltAndHasARow) {
+    const int numbers[] = {15,  30,  32,  36,  38,  41,  46,  51,  53,  57,  58,  60,  61,  62,  63,  68,  72,
+                           76,  77,  78,  80,  82,  92,  97,  103, 104, 107, 108, 111, 112, 120, 125, 132, 133,
+                           135, 136, 137, 138, 139, 141, 143, 145, 147, 149, 150, 156, 162, 164, 167, 170, 171,
+                           172, 173, 175, 177, 178, 186, 188, 190, 193, 200, 201, 203, 204, 207, 212, 214, 216,
+                           218, 221, 225, 226, 227, 228, 233, 234, 236, 240, 241, 242, 243, 244, 246, 255, 261,
+                           265, 283, 286, 289, 290, 300, 302, 312, 329, 331, 332, 346, 521, 522, 530, 533, 4095};
+    for (int m : numbers) {
+        const BoardEntry* e = find_board(m);
+        ASSERT_NE(e, nullptr) << m;
+        EXPECT_NE(e->init, nullptr) << m;
+        bool row = m == 218;  // pattern tables on nametable RAM: its own test below
+        for (const LatchCase& k : kCases) row = row || k.mapper == m;
+        EXPECT_TRUE(row) << "no table row for mapper " << m;
+    }
+}
+
+// Sunsoft-4 with bit 4 of the control register shows CHR ROM pages as nametables.
+TEST(LatchBoards, Sunsoft4NametablesFromChrRom) {
+    BoardRig rig(68, 128, 128);
+    rig.power();
+    rig.write(0xC000, 0x05);  // page 85 hex, 133 modulo 128 pages = 5
+    rig.write(0xD000, 0x06);
+    struct Case {
+        uint8_t control;
+        std::vector<int> pages;
+    };
+    for (const Case& k : {Case{0x10, {5, 6, 5, 6}}, Case{0x11, {5, 5, 6, 6}}, Case{0x12, {5, 5, 5, 5}},
+                          Case{0x13, {6, 6, 6, 6}}}) {
+        rig.write(0xE000, k.control);
+        for (int i = 0; i < 4; i++) EXPECT_EQ(rig.c.links.nametable[i][0x123], k.pages[i]) << int(k.control) << " " << i;
+        // The ROM pages cannot be written through the picture unit.
+        EXPECT_EQ(rig.c.m.cart.nametable_readonly, 0x0F);
+    }
+    rig.write(0xE000, 0x01);
+    EXPECT_EQ(rig.nametable_pages(), kHorizontalPages);
+    EXPECT_EQ(rig.c.m.cart.nametable_readonly, 0);
+}
+
+// Magic Floor has no pattern memory of its own: the header's mirroring bits
+// choose which console nametable page each pattern slot shows.
+TEST(LatchBoards, MagicFloorPatternsOnNametableRam) {
+    struct Case {
+        uint8_t header6;
+        std::vector<int> chr_pages;
+        std::vector<int> nt;
+    };
+    for (const Case& k : {Case{0x00, {0, 0, 1, 1, 0, 0, 1, 1}, kHorizontalPages},
+                          Case{0x01, {0, 1, 0, 1, 0, 1, 0, 1}, kVerticalPages},
+                          Case{0x08, {0, 0, 0, 0, 1, 1, 1, 1}, kSingleAPages},
+                          Case{0x09, {0, 0, 0, 0, 0, 0, 0, 0}, kSingleBPages}}) {
+        BoardRig rig(218, 32, 0);
+        rig.t.cart.header[6] = k.header6;
+        rig.power();
+        for (int i = 0; i < 8; i++)
+            EXPECT_EQ(rig.c.links.chr[i], rig.c.m.ppu.nametable_ram + k.chr_pages[i] * 0x400) << int(k.header6) << " " << i;
+        EXPECT_EQ(rig.nametable_pages(), k.nt);
+    }
+}
+
+// UNROM 512 with the four-screen bit and bit 0 of byte 6: the nametables are
+// the last 8 KB of the 32 KB CHR RAM.
+TEST(LatchBoards, Unrom512FourScreenInChrRam) {
+    BoardRig rig(30, 256, 0);
+    rig.t.cart.chr_size = 32 * 1024;
+    rig.t.cart.header[6] = 0x09;
+    rig.t.cart.header_mirroring = 4;
+    rig.power();
+    for (int i = 0; i < 4; i++) EXPECT_EQ(rig.c.links.nametable[i], rig.c.m.cart.chr_ram + 24 * 1024 + i * 0x400) << i;
+    rig.write(0x8000, 0x80);  // the mirroring bit does nothing here
+    EXPECT_EQ(rig.c.links.nametable[0], rig.c.m.cart.chr_ram + 24 * 1024);
+}
 
 }  // namespace
