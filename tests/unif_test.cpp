@@ -190,6 +190,14 @@ TEST(Unif, MiscountedLengthsAreResynced) {
                       chunk("PRG0", piece(16 * K, 1), 0xFFFFFFFFll - 16 * K)}));
     ASSERT_TRUE(r.ok) << r.out;
     EXPECT_EQ(r.g.prg_size, 16 * K);
+    // Thousands of chunks of unknown kinds: skipped by their lengths until a
+    // known identifier is near enough to jump to.
+    std::vector<Bytes> chunks = {chunk("MAPR", text("NES-NROM"))};
+    for (int i = 0; i < 5000; i++) chunks.push_back(chunk("JUNK", i % 3 ? Bytes{} : Bytes{1, 2, 3}));
+    chunks.push_back(chunk("PRG0", prg));
+    r = convert(unif(chunks));
+    ASSERT_TRUE(r.ok) << r.out;
+    EXPECT_EQ(slice(r.image, 16, 16 * K), prg);
     // Identifiers cut off by the end of the file are not chunks, and the
     // search for one stops at the end.
     f = simple("NES-NROM", 16 * K, 8 * K);

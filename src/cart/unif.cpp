@@ -84,33 +84,50 @@ bool recognised_at(const uint8_t* data, size_t size, size_t pos) {
     return false;
 }
 
-// Where the next chunk really starts: `pos` when a known identifier is
-// there, else the nearest one up to 3 bytes back or 512 bytes forward (dumps
-// with a miscounted length), else `pos` unchanged.
-size_t resync(const uint8_t* data, size_t size, size_t pos) {
-    if (recognised_at(data, size, pos)) return pos;
-    for (size_t back = 1; back <= kResyncBack && pos - back >= kUnifHeader; back++)
-        if (recognised_at(data, size, pos - back)) return pos - back;
-    for (size_t ahead = 1; ahead <= kResyncForward; ahead++)
-        if (recognised_at(data, size, pos + ahead)) return pos + ahead;
-    return pos;
-}
+// Walks the chunks from offset 32. Before each chunk the position is
+// checked: when no known identifier starts there, the nearest one up to 3
+// bytes back or 512 bytes ahead is taken instead (dumps with a miscounted
+// length); without one the walk goes on where it was. Positions found empty
+// are remembered, so a file of many bad chunks is still walked in linear time.
+class ChunkWalker {
+public:
+    ChunkWalker(const uint8_t* data, size_t size) : data_(data), size_(size) {}
 
-std::vector<Chunk> walk_chunks(const uint8_t* data, size_t size) {
-    std::vector<Chunk> chunks;
-    size_t pos = kUnifHeader;
-    while (pos <= size && size - pos >= kChunkHeader) {
-        pos = resync(data, size, pos);
-        Chunk ch;
-        std::memcpy(ch.id, data + pos, 4);
-        ch.data = pos + kChunkHeader;
-        ch.size = read_le32(data + pos + 4);
-        if (ch.size > size - ch.data) ch.size = size - ch.data;
-        chunks.push_back(ch);
-        pos = ch.data + static_cast<size_t>(ch.size);
+    bool next(Chunk& ch) {
+        if (pos_ > size_ || size_ - pos_ < kChunkHeader) return false;
+        pos_ = resync(pos_);
+        std::memcpy(ch.id, data_ + pos_, 4);
+        ch.data = pos_ + kChunkHeader;
+        ch.size = read_le32(data_ + pos_ + 4);
+        if (ch.size > size_ - ch.data) ch.size = size_ - ch.data;
+        pos_ = ch.data + static_cast<size_t>(ch.size);
+        return true;
     }
-    return chunks;
-}
+
+private:
+    bool known_empty(size_t p) const { return p >= clear_lo_ && p <= clear_hi_; }
+    bool recognised(size_t p) const { return !known_empty(p) && recognised_at(data_, size_, p); }
+
+    size_t resync(size_t pos) {
+        if (recognised(pos)) return pos;
+        for (size_t back = 1; back <= kResyncBack && pos - back >= kUnifHeader; back++)
+            if (recognised(pos - back)) return pos - back;
+        size_t first = pos + 1;
+        const bool joined = known_empty(first);
+        if (joined) first = clear_hi_ + 1;
+        for (size_t p = first; p <= pos + kResyncForward; p++)
+            if (recognised_at(data_, size_, p)) return p;
+        if (!joined || clear_lo_ > pos) clear_lo_ = pos;
+        clear_hi_ = pos + kResyncForward;
+        return pos;
+    }
+
+    const uint8_t* data_;
+    size_t size_;
+    size_t pos_ = kUnifHeader;
+    size_t clear_lo_ = 1;  // [clear_lo_, clear_hi_]: no identifier there
+    size_t clear_hi_ = 0;
+};
 
 bool is_power_of_two(uint64_t v) { return v && (v & (v - 1)) == 0; }
 
@@ -162,17 +179,34 @@ std::string printable(const std::string& name) {
     return out;
 }
 
-void copy_pieces(const uint8_t* data, const std::vector<Chunk>& chunks, const char* kind, uint8_t* area,
-                 uint64_t area_size) {
+// The PRG and CHR pieces in the order 0-9, A-F; each digit walks the whole
+// file again, so a piece that stands twice is copied twice.
+void copy_pieces(const uint8_t* data, size_t size, uint8_t* prg, uint64_t prg_size, uint8_t* chr, uint64_t chr_size) {
     static const char kOrder[] = "0123456789ABCDEF";
-    uint64_t at = 0;
-    for (int i = 0; i < 16; i++)
-        for (const Chunk& ch : chunks) {
-            if (std::memcmp(ch.id, kind, 3) != 0 || ch.id[3] != kOrder[i]) continue;
-            const uint64_t n = ch.size < area_size - at ? ch.size : area_size - at;
-            std::memcpy(area + at, data + ch.data, static_cast<size_t>(n));
-            at += n;
+    uint64_t prg_at = 0, chr_at = 0;
+    for (int i = 0; i < 16; i++) {
+        ChunkWalker walk(data, size);
+        Chunk ch;
+        while (walk.next(ch)) {
+            if (ch.id[3] != kOrder[i]) continue;
+            uint8_t* area;
+            uint64_t room, *at;
+            if (std::memcmp(ch.id, "PRG", 3) == 0) {
+                area = prg;
+                room = prg_size;
+                at = &prg_at;
+            } else if (std::memcmp(ch.id, "CHR", 3) == 0) {
+                area = chr;
+                room = chr_size;
+                at = &chr_at;
+            } else {
+                continue;
+            }
+            const uint64_t n = ch.size < room - *at ? ch.size : room - *at;
+            std::memcpy(area + *at, data + ch.data, static_cast<size_t>(n));
+            *at += n;
         }
+    }
 }
 
 }  // namespace
@@ -197,8 +231,9 @@ bool convert_unif(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     uint64_t chr_total = 0;
     int mirroring = -1;
     bool battery = false;
-    const std::vector<Chunk> chunks = walk_chunks(data, size);
-    for (const Chunk& ch : chunks) {
+    ChunkWalker walk(data, size);
+    Chunk ch;
+    while (walk.next(ch)) {
         if (std::memcmp(ch.id, "MAPR", 4) == 0) {
             const char* text = reinterpret_cast<const char*>(data + ch.data);
             size_t n = 0;
@@ -254,7 +289,6 @@ bool convert_unif(const uint8_t* data, size_t size, std::vector<uint8_t>& out) {
     h[8] = static_cast<uint8_t>(((board->mapper >> 8) & 0x0F) | (board->submapper << 4));
     h[10] = battery ? 0x70 : 0x07;
 
-    copy_pieces(data, chunks, "PRG", out.data() + 16, prg_size);
-    copy_pieces(data, chunks, "CHR", out.data() + 16 + prg_size, chr_size);
+    copy_pieces(data, size, out.data() + 16, prg_size, out.data() + 16 + prg_size, chr_size);
     return true;
 }
