@@ -1,8 +1,8 @@
 // libFuzzer target for the game file reader and the header checks: the
 // input is handed to read_game_file as a file (so plain files, ZIP, gzip,
 // tar, 7z and RAR are all reached), and whatever comes out goes through the
-// header parsing, size repair and ROM fixes the loader applies before it
-// accepts a game. Any read outside a buffer is caught by AddressSanitizer;
+// UNIF conversion (for data that begins with "UNIF") and the header parsing,
+// size repair and ROM fixes the loader applies before it accepts a game. Any read outside a buffer is caught by AddressSanitizer;
 // a layout that would let the board read past the image stops the run.
 #include <sys/mman.h>
 #include <unistd.h>
@@ -10,11 +10,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "cart/ines_header.h"
 #include "cart/loader.h"
+#include "cart/unif.h"
 #include "frontend/log.h"
 
 namespace {
@@ -45,6 +48,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string inner_name;
     if (!read_game_file(g_path, game, inner_name)) return 0;
     check(game.size() <= 64u * 1024 * 1024);
+    if (game.size() >= 4 && std::memcmp(game.data(), "UNIF", 4) == 0) {
+        std::vector<uint8_t> converted;
+        if (!convert_unif(game.data(), game.size(), converted)) {
+            check(converted.empty());
+            return 0;
+        }
+        // A converted image states its PRG exactly and holds all it states.
+        GameLayout u;
+        check(read_game_layout(converted.data(), static_cast<int64_t>(converted.size()), u) == LayoutResult::ok);
+        check(u.nes2 && u.prg_size >= 8192);
+        check(kHeaderSize + u.prg_size + u.chr_size <= static_cast<int64_t>(converted.size()));
+        check(u.chr_size == 0 || kHeaderSize + u.prg_size + u.chr_size == static_cast<int64_t>(converted.size()));
+        game = std::move(converted);
+    }
 
     const int64_t length = static_cast<int64_t>(game.size());
     GameLayout g;

@@ -1,6 +1,8 @@
 // Writes a starting corpus for loader_fuzz into a folder: small iNES and
-// NES 2.0 images (with trainer, exponent sizes, sizes that need repair) and
-// the same game inside zip (stored and deflated), gzip, tar, tar.gz and 7z.
+// NES 2.0 images (with trainer, exponent sizes, sizes that need repair),
+// UNIF files (pieces out of order, miscounted lengths, odd CHR sizes, an
+// unknown board) and the same game inside zip (stored and deflated), gzip,
+// tar, tar.gz and 7z.
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -70,6 +72,29 @@ Bytes gzip_raw(const Bytes& data) {
     return out;
 }
 
+// One UNIF chunk; `delta` miscounts its length field.
+void unif_chunk(Bytes& f, const char id[4], const Bytes& data, int delta = 0) {
+    f.insert(f.end(), id, id + 4);
+    const uint32_t n = static_cast<uint32_t>(static_cast<int64_t>(data.size()) + delta);
+    for (int i = 0; i < 4; i++) f.push_back(static_cast<uint8_t>(n >> (8 * i)));
+    f.insert(f.end(), data.begin(), data.end());
+}
+
+Bytes unif_header() {
+    Bytes f(32, 0);
+    std::memcpy(f.data(), "UNIF", 4);
+    f[4] = 7;
+    return f;
+}
+
+Bytes filler(size_t n, uint8_t seed) {
+    Bytes b(n);
+    for (size_t i = 0; i < n; i++) b[i] = static_cast<uint8_t>(seed + i * 13);
+    return b;
+}
+
+Bytes name(const char* s) { return Bytes(s, s + std::strlen(s) + 1); }
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -94,6 +119,24 @@ int main(int argc, char** argv) {
               write(dir + "game.tar", pack(ARCHIVE_FORMAT_TAR_USTAR, false, nullptr, {{"README.txt", readme}, {"game.nes", game}})) &&
               write(dir + "game.tar.gz", pack(ARCHIVE_FORMAT_TAR_USTAR, true, nullptr, {{"game.nes", game}})) &&
               write(dir + "game.7z", pack(ARCHIVE_FORMAT_7ZIP, false, nullptr, {{"README.txt", readme}, {"game.nes", game}}));
+    Bytes unif_plain = unif_header();
+    unif_chunk(unif_plain, "MAPR", name("NES-TLROM"));
+    unif_chunk(unif_plain, "MIRR", {1});
+    unif_chunk(unif_plain, "BATR", {0});
+    unif_chunk(unif_plain, "PRG0", filler(32 * 1024, 1));
+    unif_chunk(unif_plain, "CHR0", filler(8 * 1024, 2));
+    Bytes unif_odd = unif_header();
+    unif_chunk(unif_odd, "PRG1", filler(8 * 1024, 3), -2);  // two bytes short: resynced
+    unif_chunk(unif_odd, "MAPR", name("UNL-Sachen-8259A"));
+    unif_chunk(unif_odd, "PRG0", filler(16 * 1024, 4));
+    unif_chunk(unif_odd, "CHR0", filler(9 * 1024, 5));  // padded to a size the header can state
+    unif_chunk(unif_odd, "DINF", filler(204, 6), 3);
+    Bytes unif_unknown = unif_header();
+    unif_chunk(unif_unknown, "MAPR", name("nes-nrom"));
+    unif_chunk(unif_unknown, "PRG0", filler(16 * 1024, 7));
+    ok = ok && write(dir + "plain.unf", unif_plain) && write(dir + "odd.unf", unif_odd) &&
+         write(dir + "unknown.unf", unif_unknown) &&
+         write(dir + "unif.zip", pack(ARCHIVE_FORMAT_ZIP, false, "zip:compression=deflate", {{"game.unf", unif_plain}}));
     if (!ok) {
         std::fprintf(stderr, "could not write the corpus to %s\n", dir.c_str());
         return 1;

@@ -290,9 +290,7 @@ std::string cannot_unpack(const std::string& p) {
 }
 std::string not_ines(const std::string& p) { return "VeltoNES: '" + p + "' is not an iNES ROM\n"; }
 std::string truncated_line(const std::string& p) { return "VeltoNES: '" + p + "' is truncated\n"; }
-std::string unif_line(const std::string& p) {
-    return "VeltoNES: '" + p + "' is a UNIF file; UNIF boards are not supported yet\n";
-}
+std::string unif_line(const std::string&) { return "VeltoNES: UNIF board UNL-NOSUCH is not supported yet\n"; }
 std::string disk_line(const std::string& p) {
     return "VeltoNES: '" + p + "' is a Famicom Disk System image; Disk System games are not supported yet\n";
 }
@@ -371,10 +369,13 @@ std::vector<Refusal> refusals() {
              return file_with(d, "broken.7z", b);
          },
          cannot_unpack, kUnreadable},
-        {"UNIF file",
+        {"UNIF file of an unknown board",
          [](const ScratchDir& d) {
-             Bytes b(64, 0);
+             const char chunks[] = "MAPR\x0b\0\0\0UNL-NOSUCH\0PRG0\0\x40\0\0";
+             Bytes b(32 + sizeof chunks - 1 + 16 * 1024, 0xEA);
+             std::memset(b.data(), 0, 32);
              std::memcpy(b.data(), "UNIF", 4);
+             std::memcpy(b.data() + 32, chunks, sizeof chunks - 1);
              return file_with(d, "game.unf", b);
          },
          unif_line, "unreadable UNIF file"},

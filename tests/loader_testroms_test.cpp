@@ -45,11 +45,13 @@ std::string refusal_kind(const std::string& out, const std::string& path) {
         {"not iNES", "VeltoNES: '" + path + "' is not an iNES ROM\n"},
         {"truncated", "VeltoNES: '" + path + "' is truncated\n"},
         {"cannot open", "VeltoNES: cannot open '" + path + "'\n"},
-        {"UNIF", "VeltoNES: '" + path + "' is a UNIF file; UNIF boards are not supported yet\n"},
         {"disk", "VeltoNES: '" + path + "' is a Famicom Disk System image; Disk System games are not supported yet\n"},
     };
     for (const auto& [kind, text] : lines)
         if (out == text || (std::string(kind) == "cannot open" && ends_with(out, text))) return kind;
+    if (out.rfind("VeltoNES: UNIF board ", 0) == 0 && ends_with(out, " is not supported yet\n") &&
+        std::count(out.begin(), out.end(), '\n') == 1)
+        return "UNIF board";
     if (out.rfind("VeltoNES: mapper ", 0) == 0 && ends_with(out, " is not supported yet\n") &&
         std::count(out.begin(), out.end(), '\n') == 1)
         return "mapper";
@@ -81,6 +83,9 @@ TEST_F(LoaderTestRoms, EveryManifestImageLoadsOrIsRefusedCleanly) {
             if (!game->chr_is_ram) {
                 EXPECT_LE(uint64_t{game->chr_offset} + game->chr_size, game->image.size());
             }
+            if (ends_with(row.path, ".unif")) {
+                EXPECT_EQ(std::to_string(game->mapper), row.mapper) << "UNIF board differs from the manifest";
+            }
             if (row.mapper != "fds" && ends_with(row.path, ".nes") && !game->is_nes2) {
                 EXPECT_EQ(std::to_string(game->mapper & 0xFF), row.mapper) << "header mapper differs from the manifest";
             }
@@ -97,9 +102,8 @@ TEST_F(LoaderTestRoms, EveryManifestImageLoadsOrIsRefusedCleanly) {
         if (row.mapper == "fds") {
             EXPECT_EQ(kind, "disk") << out;
         }
-        if (ends_with(row.path, ".unif") || ends_with(row.path, ".unf")) {
-            EXPECT_EQ(kind, "UNIF") << out;
-        }
+        // The collection's UNIF images name boards that are built.
+        EXPECT_FALSE(ends_with(row.path, ".unif") || ends_with(row.path, ".unf")) << out;
     }
     std::string summary;
     for (const auto& [what, n] : outcomes) summary += "  " + what + ": " + std::to_string(n) + "\n";

@@ -61,3 +61,94 @@ void board_init_fme7(Console& c);             // 69
 void board_init_namco163(Console& c);         // 19, 210
 void board_init_mmc5(Console& c);             // 5
 void board_init_vrc7(Console& c);             // 85
+
+// Latch, register-file and multicart boards.
+void board_init_contra100(Console& c);        // 15
+void board_init_unrom512(Console& c);         // 30
+void board_init_irem_g101(Console& c);        // 32
+void board_init_txc(Console& c);              // 36, 132, 136, 172, 173
+void board_init_bitcorp_38(Console& c);       // 38
+void board_init_caltron(Console& c);          // 41
+void board_init_rumble_station(Console& c);   // 46
+void board_init_ball_games(Console& c);       // 51
+void board_init_supervision(Console& c);      // 53
+void board_init_gk_57(Console& c);            // 57
+void board_init_gamestar_58(Console& c);      // 58
+void board_init_reset_4in1(Console& c);       // 60
+void board_init_multi_61(Console& c);         // 61
+void board_init_super700(Console& c);         // 62
+void board_init_powerful_250(Console& c);     // 63
+void board_init_sunsoft4(Console& c);         // 68
+void board_init_jaleco_jf17(Console& c);      // 72, 92
+void board_init_namco3446(Console& c);        // 76
+void board_init_irem_77(Console& c);          // 77
+void board_init_irem_78(Console& c);          // 78
+void board_init_taito_x1005(Console& c);      // 80, 207
+void board_init_taito_x1017(Console& c);      // 82
+void board_init_irem_tams1(Console& c);       // 97
+void board_init_dokidoki_103(Console& c);     // 103
+void board_init_golden_five(Console& c);      // 104
+void board_init_magic_dragon(Console& c);     // 107
+void board_init_bb_108(Console& c);           // 108
+void board_init_gtrom(Console& c);            // 111
+void board_init_ntdec_112(Console& c);        // 112
+void board_init_tobidase(Console& c);         // 120
+void board_init_lh32(Console& c);             // 125
+void board_init_sachen_133(Console& c);       // 133
+void board_init_sachen_8259(Console& c);      // 135, 137, 138, 139, 141, 150, 243
+void board_init_sachen_nrom(Console& c);      // 143
+void board_init_sachen_145(Console& c);       // 145
+void board_init_sachen_147(Console& c);       // 147
+void board_init_sachen_149(Console& c);       // 149
+void board_init_daou(Console& c);             // 156
+void board_init_fs304(Console& c);            // 162
+void board_init_dongda(Console& c);           // 164
+void board_init_subor(Console& c);            // 167
+void board_init_fujiya(Console& c);           // 170
+void board_init_ks7058(Console& c);           // 171
+void board_init_ks122(Console& c);            // 175
+void board_init_hengedianzi(Console& c);      // 177
+void board_init_edu_178(Console& c);          // 178
+void board_init_study_box(Console& c);        // 186
+void board_init_karaoke(Console& c);          // 188
+void board_init_magic_kid(Console& c);        // 190
+void board_init_ntdec_tc112(Console& c);      // 193
+void board_init_multi_200(Console& c);        // 200
+void board_init_novel_diamond(Console& c);    // 201
+void board_init_multi_203(Console& c);        // 203
+void board_init_multi_204(Console& c);        // 204
+void board_init_hik300(Console& c);           // 212
+void board_init_super_gun(Console& c);        // 214
+void board_init_bonza(Console& c);            // 216
+void board_init_magic_floor(Console& c);      // 218
+void board_init_n625092(Console& c);          // 221
+void board_init_multi_225(Console& c);        // 225, 255
+void board_init_ghostbusters63(Console& c);   // 226
+void board_init_multi_227(Console& c);        // 227
+void board_init_action52(Console& c);         // 228
+void board_init_multi_233(Console& c);        // 233
+void board_init_maxi15(Console& c);           // 234
+void board_init_realtec(Console& c);          // 236
+void board_init_ce_240(Console& c);           // 240
+void board_init_bxrom_241(Console& c);        // 241
+void board_init_waixing_242(Console& c);      // 242
+void board_init_decathlon(Console& c);        // 244
+void board_init_fong_shen_bang(Console& c);   // 246
+void board_init_bmc_810544(Console& c);       // 261
+void board_init_t262(Console& c);             // 265
+void board_init_gs2004(Console& c);           // 283
+void board_init_bs5(Console& c);              // 286
+void board_init_bmc_60311c(Console& c);       // 289
+void board_init_ntd03(Console& c);            // 290
+void board_init_bmc_190in1(Console& c);       // 300
+void board_init_ks7057(Console& c);           // 302
+void board_init_ks7013b(Console& c);          // 312
+void board_init_edu2000(Console& c);          // 329
+void board_init_twelve_in_one(Console& c);    // 331
+void board_init_bmc_ws(Console& c);           // 332
+void board_init_ks7012(Console& c);           // 346
+void board_init_dreamtech(Console& c);        // 521
+void board_init_lh10(Console& c);             // 522
+void board_init_ax5705(Console& c);           // 530
+void board_init_sachen_533(Console& c);       // 533
+void board_init_malee2(Console& c);           // 4095

@@ -15,6 +15,7 @@
 #include "cart/board_table.h"
 #include "cart/ines_header.h"
 #include "cart/save_file.h"
+#include "cart/unif.h"
 #include "cart/zip_reader.h"
 #include "core/console.h"
 #include "frontend/log.h"
@@ -74,13 +75,19 @@ void save_tape_not_built_yet(const Cartridge& /*game*/) {}
 void save_disk_changes_not_built_yet(Console& /*c*/, const Cartridge& /*game*/) {}
 void load_cheats_not_built_yet(const Cartridge& /*game*/) {}
 
-// Formats still refused: the UNIF converter and the Disk System loader.
-bool refuse_unif(const std::string& path) {
-    say("VeltoNES: '%s' is a UNIF file; UNIF boards are not supported yet\n", path.c_str());
-    log_load_error("unreadable UNIF file", path);
-    return false;
+// A UNIF file becomes an NES 2.0 image in place. The converter prints the
+// console line for an unknown board; the log gets the entry here.
+bool convert_unif_data(std::vector<uint8_t>& data, const std::string& path) {
+    std::vector<uint8_t> converted;
+    if (!convert_unif(data.data(), data.size(), converted)) {
+        log_load_error("unreadable UNIF file", path);
+        return false;
+    }
+    data = std::move(converted);
+    return true;
 }
 
+// Still refused: the Disk System loader.
 bool refuse_disk(const std::string& path) {
     say("VeltoNES: '%s' is a Famicom Disk System image; Disk System games are not supported yet\n", path.c_str());
     log_load_error("Disk System games are not supported yet", path);
@@ -211,9 +218,9 @@ bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& 
         log_load_error("cannot read or unpack the file", path);
         return false;
     }
+    if (static_cast<int64_t>(data.size()) < kHeaderSize) return not_a_game(path);
+    if (std::memcmp(data.data(), "UNIF", 4) == 0 && !convert_unif_data(data, path)) return false;
     const int64_t size = static_cast<int64_t>(data.size());
-    if (size < kHeaderSize) return not_a_game(path);
-    if (std::memcmp(data.data(), "UNIF", 4) == 0) return refuse_unif(path);
     if (is_disk_data(data, inner_name)) return refuse_disk(path);
 
     GameLayout g;

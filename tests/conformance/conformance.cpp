@@ -9,7 +9,8 @@
 // screen result ("correct is X or Y", "success prints "TEXT""), that is
 // checked in the screen text of the report as well. Boards the loader
 // refuses are skipped with the loader's reason, and so are ROMs on the
-// exclusion list below.
+// exclusion list below; UNIF images are converted by the loader and must
+// load and run like the others.
 //
 //   veltones_conformance [-j JOBS] [--roms DIR] [--program PATH] [--only TEXT]
 //                        [--judged-only] [--timeout SECONDS] [--verbose]
@@ -239,6 +240,13 @@ std::string line_with(const std::string& out, const std::string& text) {
     return line;
 }
 
+bool is_unif_path(const std::string& path) {
+    for (const char* tail : {".unif", ".unf", ".UNF", ".UNIF"})
+        if (path.size() >= std::strlen(tail) && path.compare(path.size() - std::strlen(tail), std::string::npos, tail) == 0)
+            return true;
+    return false;
+}
+
 // The loader's refusal of the board or file format, or "".
 std::string refusal(const std::string& out) {
     for (const char* text : {"is not supported yet", "are not supported yet"}) {
@@ -384,6 +392,13 @@ Outcome judge(const Rom& rom, const std::string& out, int wait_status, bool time
         if (code == 255 && out.find(x->line) != std::string::npos)
             return {Verdict::skip, std::string("refused by the loader: ") + x->reason};
         return {Verdict::fail, std::string("the loader should refuse it (") + x->reason + ")"};
+    }
+    // UNIF images of the collection name boards that are built: a refusal
+    // of one is a fault, not a skip.
+    if (is_unif_path(rom.path)) {
+        std::string refused = refusal(out);
+        if (!refused.empty() || code == 255)
+            return {Verdict::fail, "UNIF image not loaded" + (refused.empty() ? "" : ": " + refused)};
     }
     if (rom.judge == "visual") return judge_visual(rom, out, code);
     if (code == 255) return {Verdict::fail, "could not be loaded"};
