@@ -3,11 +3,13 @@
 // of each counter kind.
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "board_test_util.h"
+#include "cart/boards/small_irq_boards.h"
 
 namespace {
 
@@ -470,4 +472,20 @@ TEST(FfeBoard, TrainerStartsWhenTheRomHasNoResetVector) {
         EXPECT_EQ(rig.read(0xFFFC), trainer ? 0x00 : 0x23) << vector;
         EXPECT_EQ(rig.read(0xFFFD), trainer ? 0x70 : 0xC1) << vector;
     }
+}
+
+TEST(SmallCounterIrq, Mapper266CounterStopsAtItsMinimum) {
+    BoardRig rig(266, 256, 256);
+    rig.power();
+    rig.write(0xF000, 1);
+    rig.write(0xF008, 2);
+    EXPECT_EQ(cycles_to_irq(rig, 10), 2);
+    // After a long session the counter arrives at the bottom of its range:
+    // it stays there (and keeps the IRQ asserted) instead of overflowing.
+    small_irq_regs(rig.c).irq_counter = INT32_MIN + 2;
+    run_cycles(rig, 10);
+    EXPECT_EQ(small_irq_regs(rig.c).irq_counter, INT32_MIN);
+    EXPECT_TRUE(irq(rig));
+    rig.write(0xF008, 0);  // disabled and released
+    EXPECT_FALSE(irq(rig));
 }

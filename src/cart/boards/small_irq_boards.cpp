@@ -5,27 +5,11 @@
 
 #include "cart/board_inits.h"
 #include "cart/boards/irq_board_util.h"
+#include "cart/boards/small_irq_boards.h"
 
 namespace {
 
-struct SmallIrqRegs {
-    uint8_t irq_enabled;
-    uint8_t irq_latch;
-    uint8_t irq_control;   // 117
-    uint8_t irq_stopped;   // 168
-    uint8_t prg;           // 266
-    uint8_t prg_c000_off;  // 266
-    uint8_t mirror_index;  // 266
-    uint8_t control;       // 284
-    uint8_t chr[8];        // 183, 266
-    uint8_t regs[16];      // 106
-    uint16_t prescaler;    // 183, 222
-    uint16_t reserved;
-    int32_t irq_counter;   // the widest counter of these boards (266 is signed)
-    uint8_t attr_ram[2048];  // 284: extended attribute bits
-};
-
-SmallIrqRegs& regs(Console& c) { return board_regs<SmallIrqRegs>(c); }
+SmallIrqRegs& regs(Console& c) { return small_irq_regs(c); }
 
 void set_nibble(uint8_t& reg, bool high, uint8_t value) {
     if (high)
