@@ -93,8 +93,10 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(
         CycleCase{"bandai_latched", 16, {{0x800B, 0x10}, {0x800C, 0}, {0x800A, 1}}, 17},
         CycleCase{"bandai_fcg1_direct", 16, {{0x600B, 0x10}, {0x600C, 0}, {0x600A, 1}}, 17},
-        CycleCase{"ss88006_16_bit", 18, {{0xE000, 0}, {0xE001, 1}, {0xE002, 0}, {0xE003, 0}, {0xF000, 0}, {0xF001, 1}}, 16},
-        CycleCase{"ss88006_12_bit", 18, {{0xE000, 0}, {0xE001, 0}, {0xE002, 0}, {0xE003, 1}, {0xF000, 0}, {0xF001, 3}}, 4096},
+        CycleCase{"ss88006_16_bit", 18,
+                  {{0xE000, 0}, {0xE001, 1}, {0xE002, 0}, {0xE003, 0}, {0xF000, 0}, {0xF001, 1}}, 16},
+        CycleCase{"ss88006_12_bit", 18,
+                  {{0xE000, 0}, {0xE001, 0}, {0xE002, 0}, {0xE003, 1}, {0xF000, 0}, {0xF001, 3}}, 4096},
         CycleCase{"h3001", 65, {{0x9005, 0}, {0x9006, 16}, {0x9004, 0}, {0x9003, 0x80}}, 16},
         CycleCase{"sunsoft3", 67, {{0xC800, 0}, {0xC800, 16}, {0xD800, 0x10}}, 17},
         CycleCase{"ffe_17", 17, {{0x4502, 0xF0}, {0x4503, 0xFF}}, 16},
@@ -245,13 +247,15 @@ TEST(JyIrq, UpCountingModesAdvancePerLineOrPer32Lines) {
     {
         BoardRig rig(90, 256, 256);
         rig.power();
-        for (const auto& w : Writes{{0xC001, 0x44}, {0xC004, 0}, {0xC005, 0xF0}, {0xC003, 0}}) rig.write(w.first, w.second);
+        for (const auto& w : Writes{{0xC001, 0x44}, {0xC004, 0}, {0xC005, 0xF0}, {0xC003, 0}})
+            rig.write(w.first, w.second);
         EXPECT_EQ(lines_to_irq(rig, 100), 16);
     }
     {
         BoardRig rig(90, 256, 256);
         rig.power();
-        for (const auto& w : Writes{{0xC001, 0x40}, {0xC004, 0}, {0xC005, 0xFE}, {0xC003, 0}}) rig.write(w.first, w.second);
+        for (const auto& w : Writes{{0xC001, 0x40}, {0xC004, 0}, {0xC005, 0xFE}, {0xC003, 0}})
+            rig.write(w.first, w.second);
         EXPECT_EQ(lines_to_irq(rig, 200), 64);
     }
 }

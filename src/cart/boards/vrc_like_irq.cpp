@@ -119,7 +119,8 @@ void board_init_vrc_like_298(Console& c) {
 // address lines 1, 3 and 5 (bit 1) and 0, 2 and 4 (bit 0); 9-bit CHR banks.
 static void vrc_like_529_write_high(Console& c, uint16_t address, uint8_t value) {
     VrcLikeRegs& r = regs(c);
-    const uint16_t a = static_cast<uint16_t>((address & 0xF000) | ((address & 0x2A) ? 2 : 0) | ((address & 0x15) ? 1 : 0));
+    const uint16_t a =
+        static_cast<uint16_t>((address & 0xF000) | ((address & 0x2A) ? 2 : 0) | ((address & 0x15) ? 1 : 0));
     switch (a & 0xF000) {
         case 0x9000:
             if (a & 2) {
