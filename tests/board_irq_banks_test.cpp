@@ -20,9 +20,9 @@ struct IrqBankCase {
     uint32_t prg_kb;
     uint32_t chr_kb;  // 0: CHR RAM of chr_ram_kb
     Writes writes;
-    std::vector<int> prg;  // empty: not checked
-    std::vector<int> chr;
-    std::vector<int> nametables;
+    std::vector<int> prg{};  // empty: not checked
+    std::vector<int> chr{};
+    std::vector<int> nametables{};
     int window = -1;  // byte read at $6000 (a PRG bank number), -1: not checked
     uint32_t chr_ram_kb = 8;
     uint8_t submapper = 0;
@@ -47,9 +47,15 @@ TEST_P(IrqBoardBanks, Mapping) {
     if (k.chr_kb == 0) rig.t.cart.chr_size = k.chr_ram_kb * 1024;
     rig.power();
     for (const auto& w : k.writes) rig.write(w.first, w.second);
-    if (!k.prg.empty()) EXPECT_EQ(rig.prg_banks(), k.prg);
-    if (!k.chr.empty()) EXPECT_EQ(rig.chr_banks(), k.chr);
-    if (!k.nametables.empty()) EXPECT_EQ(rig.nametable_pages(), k.nametables);
+    if (!k.prg.empty()) {
+        EXPECT_EQ(rig.prg_banks(), k.prg);
+    }
+    if (!k.chr.empty()) {
+        EXPECT_EQ(rig.chr_banks(), k.chr);
+    }
+    if (!k.nametables.empty()) {
+        EXPECT_EQ(rig.nametable_pages(), k.nametables);
+    }
     if (k.window >= 0) {
         EXPECT_EQ(rig.read(0x6000), k.window);
         EXPECT_EQ(rig.read(0x7FFF), k.window);

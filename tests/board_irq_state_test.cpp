@@ -108,7 +108,9 @@ TEST_P(IrqBoardStates, LoadedStateContinuesIdentically) {
     const std::string saved = state_bytes(a->c, a->cart);
     frames(*a, 12);
     auto first = std::make_unique<Machine>(a->c.m);
-    if (!k.ack.empty()) EXPECT_GT(first->ram[0x11], 0) << "the program saw no IRQ on mapper " << k.mapper;
+    if (!k.ack.empty()) {
+        EXPECT_GT(first->ram[0x11], 0) << "the program saw no IRQ on mapper " << k.mapper;
+    }
 
     const auto* data = reinterpret_cast<const uint8_t*>(saved.data());
     ASSERT_TRUE(load_state_bytes(a->c, a->cart, data, saved.size()));
