@@ -152,3 +152,32 @@ void board_init_lh10(Console& c);             // 522
 void board_init_ax5705(Console& c);           // 530
 void board_init_sachen_533(Console& c);       // 533
 void board_init_malee2(Console& c);           // 4095
+
+// Boards with interrupt counters.
+void board_init_bandai_fcg(Console& c);       // 16, 153, 157, 159
+void board_init_jaleco_ss88006(Console& c);   // 18
+void board_init_taito_tc0190(Console& c);     // 33, 48
+void board_init_tengen_rambo1(Console& c);    // 64, 158
+void board_init_irem_h3001(Console& c);       // 65
+void board_init_sunsoft3(Console& c);         // 67
+void board_init_ffe(Console& c);              // 6, 8, 17
+void board_init_jy_company(Console& c);       // 90, 209, 35, 211
+void board_init_cony(Console& c);             // 83, 264
+void board_init_kaiser_ks7032(Console& c);    // 142
+void board_init_kaiser_ks202(Console& c);     // 56
+void board_init_disk_40(Console& c);          // 40
+void board_init_disk_42(Console& c);          // 42
+void board_init_disk_50(Console& c);          // 50
+void board_init_disk_303(Console& c);         // 303
+void board_init_disk_304(Console& c);         // 304
+void board_init_board_91(Console& c);         // 91
+void board_init_board_106(Console& c);        // 106
+void board_init_board_117(Console& c);        // 117
+void board_init_board_168(Console& c);        // 168
+void board_init_board_183(Console& c);        // 183
+void board_init_board_222(Console& c);        // 222
+void board_init_board_266(Console& c);        // 266
+void board_init_board_284(Console& c);        // 284
+void board_init_vrc_like_298(Console& c);     // 298
+void board_init_vrc_like_529(Console& c);     // 529
+void board_init_nanjing_163(Console& c);      // 163

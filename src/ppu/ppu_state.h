@@ -22,7 +22,8 @@ struct PpuState {
     uint8_t last_2007_value; // result of the last $2007 read below the palette
     // Where the tile being fetched comes from: 0 the nametable, 1 the board's
     // split (patterns from split_chr_bank), 2 extended attributes
-    // (patterns from the 4 KB bank in tile_bank).
+    // (patterns from the 4 KB bank in tile_bank), 3 extended attributes
+    // that give only the colour (normal pattern fetches).
     uint8_t tile_source;
     uint8_t tile_attribute;  // attribute bits supplied with a split / extended tile
     uint8_t reserved0;
