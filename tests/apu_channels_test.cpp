@@ -117,6 +117,46 @@ TEST(ApuChannels, PulseBelowPeriod8IsSilentButSequencerRuns) {
     EXPECT_EQ(loud, 18 * 4);
 }
 
+// The waveform from a $4003 write on, one entry per sequencer step: the
+// console plays each duty from this phase, so two pulses started together
+// (or a pulse and a DMC ramp) line up and cancel as they do on the console.
+TEST(ApuChannels, PulsePhaseAfterLengthWrite) {
+    const uint8_t kWaveforms[4][8] = {
+        {0, 1, 0, 0, 0, 0, 0, 0},
+        {0, 1, 1, 0, 0, 0, 0, 0},
+        {0, 1, 1, 1, 1, 0, 0, 0},
+        {1, 0, 0, 1, 1, 1, 1, 1},
+    };
+    for (int duty = 0; duty < 4; duty++) {
+        for (int ch = 0; ch < 2; ch++) {
+            ApuFixture f;
+            f.write(0x4017, 0x40);
+            f.write(0x4015, 0x03);
+            // The timer runs with its period before the write, so the
+            // first step lasts long enough to be seen.
+            f.write(static_cast<uint16_t>(0x4002 + 4 * ch), 0x20);
+            f.step(40);
+            f.write(static_cast<uint16_t>(0x4000 + 4 * ch), static_cast<uint8_t>(duty << 6 | 0x3F));
+            f.write(static_cast<uint16_t>(0x4003 + 4 * ch), 0x08);
+            std::vector<int> heard;  // level on each new step, the first one included
+            uint8_t last_step = 0xFF;
+            int pulse_sum = 0, tnd = 0;
+            while (heard.size() < 16) {
+                f.step();
+                apu_catch_up(f.c);
+                const PulseChannel& p = f.a.channel[ch];
+                if (p.step == last_step) continue;
+                last_step = p.step;
+                apu_levels(f.a, pulse_sum, tnd);
+                heard.push_back(pulse_sum == 15 ? 1 : 0);
+                ASSERT_TRUE(pulse_sum == 0 || pulse_sum == 15);
+            }
+            for (int k = 0; k < 16; k++)
+                EXPECT_EQ(heard[k], kWaveforms[duty][k & 7]) << "duty " << duty << " pulse " << ch + 1 << " step " << k;
+        }
+    }
+}
+
 TEST(ApuChannels, SweepTargetAboveLimitMutes) {
     ApuFixture f;
     f.write(0x4017, 0x40);
