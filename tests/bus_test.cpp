@@ -4,6 +4,7 @@
 
 #include "apu/apu.h"
 #include "cart/board.h"
+#include "cart/hooks.h"
 #include "core/cpu.h"
 #include "input/ports.h"
 #include "test_machine.h"
@@ -108,6 +109,52 @@ TEST(Bus, DmcHaltOnPortReadClocksPortOnceMore) {
     uint8_t expect = shift_before;
     for (int i = 0; i < 2; i++) expect = static_cast<uint8_t>((expect >> 1) | 0x80);
     EXPECT_EQ(static_cast<uint8_t>(c.m.ports.shift[0]), expect);
+}
+
+namespace {
+// A copier board's filter: with an empty reset vector the game starts at its
+// trainer in $7000; the bytes of $C000-$C0FF are served inverted (a stand-in
+// for boards that remap reads).
+uint8_t test_trainer_filter(Console&, uint16_t address, uint8_t v) {
+    if (address == 0xFFFC) return 0x00;
+    if (address == 0xFFFD) return 0x70;
+    if (address >= 0xC000 && address < 0xC100) return static_cast<uint8_t>(~v);
+    return v;
+}
+VELTO_HOOK(HOOK_PRG_READ_FILTER, test_trainer_filter);
+}  // namespace
+
+// The reset vector and both DMA engines read through the board's filter;
+// cpu_peek (reports, the jam trace) stays without it.
+TEST(Bus, ResetVectorAndDmaReadThroughBoardFilter) {
+    TestMachine t;
+    for (int i = 0; i < 256; i++) t.prg_at(static_cast<uint16_t>(0xC000 + i)) = static_cast<uint8_t>(i);
+    t.power();
+    Console& c = t.c;
+    // Trainer: LDA #$5A, STA $10, JMP $7004.
+    const uint8_t trainer[] = {0xA9, 0x5A, 0x85, 0x10, 0x4C, 0x04, 0x70};
+    for (size_t i = 0; i < sizeof trainer; i++) c.links.prg_ram_window[0x1000 + i] = trainer[i];
+    set_prg_read_filter(c, test_trainer_filter);
+    soft_reset(c);
+    EXPECT_EQ(c.m.cpu.pc, 0x7000);
+    for (int i = 0; i < 3; i++) cpu_step(c);
+    EXPECT_EQ(c.m.ram[0x10], 0x5A);
+    EXPECT_EQ(cpu_peek(c, 0xC005), 0x05);
+
+    c.m.ppu.oam_addr = 0;
+    cpu_write(c, 0x4014, 0xC0);
+    cpu_step(c);
+    for (int i = 0; i < 256; i++) ASSERT_EQ(c.m.ppu.oam[i], static_cast<uint8_t>(~i)) << i;
+
+    apu_write(c, 0x4012, 0x00);  // sample at $C000
+    apu_write(c, 0x4013, 0x00);
+    c.m.apu.dmc.current_address = 0xC007;
+    c.m.apu.dmc.bytes_remaining = 1;
+    c.m.apu.dmc.buffer_empty = 1;
+    c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+    cpu_step(c);
+    EXPECT_EQ(c.m.apu.dmc.buffer_empty, 0);
+    EXPECT_EQ(c.m.apu.dmc.sample_buffer, 0xF8);
 }
 
 TEST(Bus, NmiEdgeInFirstDotBelongsToPreviousCycle) {

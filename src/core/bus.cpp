@@ -60,6 +60,11 @@ uint8_t cpu_peek(Console& c, uint16_t address) {
     return read_low_default(c, address);
 }
 
+uint8_t cpu_read_filtered(Console& c, uint16_t address) {
+    if (address >= 0x8000) return read_high(c, address);
+    return cpu_peek(c, address);
+}
+
 // The read map with the registers' side effects.
 static inline uint8_t bus_read(Console& c, uint16_t address) {
     if (address < 0x2000) return c.m.ram[address & 0x7FF];
@@ -107,13 +112,13 @@ static void dma_service(Console& c, uint16_t address) {
             if (m.dmc_dma_pending && !m.dma_halt && !m.dmc_dma_dummy) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
-                m.open_bus = cpu_peek(c, m.apu.dmc.current_address);
+                m.open_bus = cpu_read_filtered(c, m.apu.dmc.current_address);
                 dmc_deliver(c, m.open_bus);
                 m.dmc_dma_pending = 0;
             } else if (m.oam_dma_pending && (n & 1) == 0) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
-                m.open_bus = cpu_peek(c, static_cast<uint16_t>(m.oam_dma_page * 256 + n / 2));
+                m.open_bus = cpu_read_filtered(c, static_cast<uint16_t>(m.oam_dma_page * 256 + n / 2));
                 latch = m.open_bus;
                 n++;
             } else {

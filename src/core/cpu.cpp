@@ -639,7 +639,7 @@ void execute(Console& c, uint8_t opcode) {
 }  // namespace
 
 static uint16_t reset_vector(Console& c) {
-    return static_cast<uint16_t>(cpu_peek(c, 0xFFFC) | (cpu_peek(c, 0xFFFD) << 8));
+    return static_cast<uint16_t>(cpu_read_filtered(c, 0xFFFC) | (cpu_read_filtered(c, 0xFFFD) << 8));
 }
 
 static void clear_dma(Machine& m) {
