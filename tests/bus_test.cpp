@@ -157,6 +157,46 @@ TEST(Bus, ResetVectorAndDmaReadThroughBoardFilter) {
     EXPECT_EQ(c.m.apu.dmc.sample_buffer, 0xF8);
 }
 
+// The CPU's internal data bus and the external one. $4015 is read inside
+// the CPU chip: it drives only the internal bus, and its undriven bit 5
+// comes from there; DMA reads drive only the external bus.
+TEST(Bus, StatusReadDrivesOnlyTheInternalBus) {
+    {
+        // LDA ($10),Y with the pointer at $40FF and Y = $16: the page-cross
+        // dummy read is at $4015, the read itself at unmapped $4115.
+        BusFixture f;
+        f.start({0xB1, 0x10});
+        Console& c = f.t.c;
+        c.m.ram[0x10] = 0xFF;
+        c.m.ram[0x11] = 0x40;
+        c.m.cpu.y = 0x16;
+        apu_write(c, 0x4015, 0x01);
+        apu_write(c, 0x4003, 0x08);
+        for (int i = 0; i < 4; i++) clock_tick(c);  // the length load lands
+        ASSERT_EQ(apu_peek_status(c) & 1, 1);
+        cpu_step(c);
+        EXPECT_EQ(c.m.cpu.a, 0x40) << "the external bus still holds the pointer's high byte";
+    }
+    {
+        // LDA $4015 with a DMC fetch of $FF in front of the read.
+        BusFixture f;
+        for (uint16_t a = 0xC000; a < 0xC010; a++) f.t.prg_at(a) = 0xFF;
+        f.start({0xAD, 0x15, 0x40});
+        Console& c = f.t.c;
+        c.m.apu.dmc.current_address = 0xC000;
+        c.m.apu.dmc.bytes_remaining = 2;
+        c.m.dmc_dma_pending = c.m.dmc_dma_dummy = 0;
+        cpu_read(c, 0x8000);
+        cpu_read(c, 0x8001);
+        cpu_read(c, 0x8002);
+        c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+        uint8_t v = cpu_read(c, 0x4015);
+        EXPECT_EQ(c.m.open_bus, 0xFF) << "the fetched sample byte stays on the external bus";
+        EXPECT_EQ(v & 0x20, 0) << "bit 5 comes from the internal bus ($40)";
+        EXPECT_EQ(c.m.cpu_bus, v);
+    }
+}
+
 TEST(Bus, NmiEdgeInFirstDotBelongsToPreviousCycle) {
     TestMachine t;
     t.power();

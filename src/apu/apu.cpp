@@ -480,7 +480,8 @@ void apu_write(Console& c, uint16_t address, uint8_t v) {
 
 uint8_t apu_peek_status(Console& c) {
     const ApuState& a = c.m.apu;
-    uint8_t v = static_cast<uint8_t>(c.m.open_bus & 0x20);
+    // Bit 5 is not driven: it keeps the CPU's internal data bus.
+    uint8_t v = static_cast<uint8_t>(c.m.cpu_bus & 0x20);
     for (int i = 0; i < 4; i++)
         if (a.channel[i].length) v |= static_cast<uint8_t>(1 << i);
     if (a.dmc.bytes_remaining) v |= 0x10;

@@ -78,6 +78,14 @@ static inline uint8_t bus_read(Console& c, uint16_t address) {
     return read_low_default(c, address);
 }
 
+// A CPU read's value on the data buses. $4015 is inside the CPU chip and
+// drives only its internal bus; an unmapped read after it still sees the
+// older value of the external bus.
+static inline void latch_read(Machine& m, uint16_t address, uint8_t v) {
+    m.cpu_bus = v;
+    if (address != 0x4015) m.open_bus = v;
+}
+
 // One DMA cycle: the first clears the halt, the next the DMC's dummy cycle.
 static void dma_cycle(Console& c) {
     if (c.m.dma_halt)
@@ -95,10 +103,10 @@ static void halt_cycle(Console& c, uint16_t address) {
     if (port) {
         if (c.m.dma_port_read_done) return;
         c.m.dma_port_read_done = 1;
-        c.m.open_bus = port_read(c, address & 1);
+        latch_read(c.m, address, port_read(c, address & 1));
         return;
     }
-    c.m.open_bus = bus_read(c, address);
+    latch_read(c.m, address, bus_read(c, address));
 }
 
 static void dma_service(Console& c, uint16_t address) {
@@ -143,7 +151,7 @@ uint8_t cpu_read(Console& c, uint16_t address) {
     if (c.m.dma_halt) dma_service(c, address);
     clock_tick(c);
     uint8_t v = bus_read(c, address);
-    c.m.open_bus = v;
+    latch_read(c.m, address, v);
     if (c.bus_observer) c.bus_observer(c, address, v, false);
     return v;
 }
@@ -158,7 +166,7 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
 void cpu_write(Console& c, uint16_t address, uint8_t value) {
     clock_tick(c);
     Machine& m = c.m;
-    m.open_bus = value;
+    m.open_bus = m.cpu_bus = value;
     if (c.bus_observer) c.bus_observer(c, address, value, true);
     if (address < 0x2000) {
         m.ram[address & 0x7FF] = value;

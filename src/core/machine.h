@@ -33,7 +33,7 @@ struct Machine {
     uint8_t ram[2048];
 
     uint64_t cycle_count;
-    uint8_t open_bus;
+    uint8_t open_bus;        // external data bus: what unmapped reads see
     uint8_t irq_lines;
     uint8_t irq_sample;
     uint8_t dot_phase;
@@ -46,7 +46,8 @@ struct Machine {
     uint8_t dma_port_read_done;
     uint8_t frame_done;
     uint8_t trace_enabled;
-    uint8_t reserved0[3];
+    uint8_t cpu_bus;         // the CPU chip's internal data bus ($4015 reads drive only this one)
+    uint8_t reserved0[2];
 
     PpuState ppu;
     ApuState apu;

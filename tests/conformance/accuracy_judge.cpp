@@ -163,8 +163,6 @@ struct ExpectedFailure {
     const char* reason;
 };
 const ExpectedFailure kExpectedFailures[] = {
-    {"Open Bus", "one data bus: the CPU's internal bus is not kept apart from the external one"},
-    {"Internal Data Bus", "one data bus: $4015 reads set the external bus too"},
     {"$93 SHA indirect,Y", "the page-cross address of SHA (ind),Y and the DMA case of the unofficial stores"},
     {"$9F SHA absolute,Y", "unofficial stores keep the AND with the high byte + 1 after a DMA"},
     {"$9B SHS absolute,Y", "unofficial stores keep the AND with the high byte + 1 after a DMA"},
