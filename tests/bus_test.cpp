@@ -197,6 +197,56 @@ TEST(Bus, StatusReadDrivesOnlyTheInternalBus) {
     }
 }
 
+// The $4000-$401F registers answer to the halted CPU's address: a DMC fetch
+// from $C015 / $C016 while the CPU is halted on LDA $4016 also reads the
+// status (clearing the frame flag) or clocks the port; halted elsewhere, the
+// same fetch touches no register.
+TEST(Bus, DmaReadsSelectRegistersByTheHaltedCpuAddress) {
+    struct Case {
+        uint16_t cpu_address;
+        uint16_t sample_address;
+        bool frame_flag_after;
+        int port_clocks;  // besides the CPU's own read and the halt cycle's repeat
+        uint8_t fetched;
+    };
+    // The sample bytes are $FF; the port answers D0 = 0 (no button) and
+    // D1-D4 = 0, pulling those bits of the ROM byte low.
+    const Case cases[] = {
+        {0x4016, 0xC015, false, 0, 0x70},  // frame flag, DMC active, bit 5 from the ROM byte
+        {0x4016, 0xC016, true, 1, 0xE0},
+        {0x4016, 0xC017, true, 0, 0xE0},
+        {0x0300, 0xC015, true, 0, 0xFF},
+        {0x0300, 0xC016, true, 0, 0xFF},
+    };
+    for (const Case& k : cases) {
+        BusFixture f;
+        for (uint16_t a = 0xC000; a < 0xC020; a++) f.t.prg_at(a) = 0xFF;
+        f.start({0xEA});
+        Console& c = f.t.c;
+        port_write_latch(c, 1);
+        port_write_latch(c, 0);
+        c.m.irq_lines |= IRQ_FRAME;
+        c.m.apu.dmc.current_address = k.sample_address;
+        c.m.apu.dmc.bytes_remaining = 2;
+        c.m.apu.dmc.buffer_empty = 1;
+        c.m.apu.apu_parity = 1;  // the fetch comes right after the halt and dummy cycles
+        c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+        uint32_t shift_before = c.m.ports.shift[1];
+        uint32_t shift0_before = c.m.ports.shift[0];
+        cpu_read(c, k.cpu_address);
+        EXPECT_EQ(c.m.apu.dmc.sample_buffer, k.fetched) << std::hex << k.cpu_address << " " << k.sample_address;
+        EXPECT_EQ((c.m.irq_lines & IRQ_FRAME) != 0, k.frame_flag_after) << std::hex << k.sample_address;
+        // Port 2 is clocked only by a fetch at $xx17; port 1's clocks depend on
+        // the CPU's own reads, so only the extra one is counted.
+        int clocks1 = 0;
+        for (uint32_t s = shift0_before; s != c.m.ports.shift[0] && clocks1 < 8; s = (s >> 1) | 0x80000000u)
+            clocks1++;
+        int own = k.cpu_address == 0x4016 ? 2 : 0;
+        EXPECT_EQ(clocks1 - own, k.port_clocks) << std::hex << k.sample_address;
+        EXPECT_EQ(c.m.ports.shift[1] != shift_before, k.cpu_address == 0x4016 && k.sample_address == 0xC017);
+    }
+}
+
 TEST(Bus, NmiEdgeInFirstDotBelongsToPreviousCycle) {
     TestMachine t;
     t.power();

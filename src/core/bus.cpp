@@ -109,6 +109,29 @@ static void halt_cycle(Console& c, uint16_t address) {
     latch_read(c.m, address, bus_read(c, address));
 }
 
+// A DMA read of `address` while the CPU is halted on a read of `cpu_address`.
+// The $4000-$401F registers are selected by the CPU's address, not the
+// DMA's: a DMA read of $4000-$401F sees the external bus unless the halted
+// CPU is reading in that range, and while it is, any DMA read whose low five
+// bits are $15-$17 also reads the status (clearing the frame flag) or clocks
+// the controller port. The status is read inside the chip and replaces the
+// byte (bit 5 stays as the bus had it); the port's buffers drive D0-D4 of
+// the external bus against whatever else answers there.
+static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address) {
+    Machine& m = c.m;
+    bool register_space = address >= 0x4000 && address < 0x4020;
+    uint8_t v = register_space ? m.open_bus : cpu_read_filtered(c, address);
+    if ((cpu_address & 0xFFE0) != 0x4000) return v;
+    unsigned reg = address & 0x1F;
+    if (reg == 0x15) {
+        v = static_cast<uint8_t>((apu_read_status(c) & ~0x20) | (v & 0x20));
+    } else if (reg == 0x16 || reg == 0x17) {
+        uint8_t port = static_cast<uint8_t>(port_read(c, reg & 1) | 0xE0);
+        v = register_space ? static_cast<uint8_t>((v & 0xE0) | (port & 0x1F)) : static_cast<uint8_t>(v & port);
+    }
+    return v;
+}
+
 static void dma_service(Console& c, uint16_t address) {
     Machine& m = c.m;
     m.dma_port_read_done = 0;
@@ -120,13 +143,13 @@ static void dma_service(Console& c, uint16_t address) {
             if (m.dmc_dma_pending && !m.dma_halt && !m.dmc_dma_dummy) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
-                m.open_bus = cpu_read_filtered(c, m.apu.dmc.current_address);
+                m.open_bus = dma_read(c, m.apu.dmc.current_address, address);
                 dmc_deliver(c, m.open_bus);
                 m.dmc_dma_pending = 0;
             } else if (m.oam_dma_pending && (n & 1) == 0) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
-                m.open_bus = cpu_read_filtered(c, static_cast<uint16_t>(m.oam_dma_page * 256 + n / 2));
+                m.open_bus = dma_read(c, static_cast<uint16_t>(m.oam_dma_page * 256 + n / 2), address);
                 latch = m.open_bus;
                 n++;
             } else {
