@@ -236,6 +236,34 @@ TEST(Cpu, InterruptPollingDelays) {
     }
 }
 
+// A taken branch polls the IRQ line at its operand fetch; what that poll
+// saw is taken after the branch even when the line drops before the later
+// cycles (with and without a page cross).
+TEST(Cpu, BranchKeepsIrqSeenAtItsFirstPoll) {
+    for (uint16_t at : {0x8000, 0x80FD}) {
+        TestMachine t;
+        t.set_vector(0xFFFC, at);
+        t.set_vector(0xFFFE, 0x9000);
+        t.load_program(at, {0xD0, 0x10});  // BNE +16, taken
+        t.load_program(static_cast<uint16_t>(at + 0x12), {0xEA});
+        t.power();
+        t.c.m.cpu.p = 0x20;
+        static uint16_t branch_at;
+        branch_at = at;
+        // The line is up for the operand fetch's poll only.
+        t.c.bus_observer = [](Console& c, uint16_t address, uint8_t, bool write) {
+            if (write) return;
+            if (address == branch_at) c.m.irq_lines = IRQ_CART;
+            if (address == branch_at + 1) c.m.irq_lines = 0;
+        };
+        cpu_step(t.c);
+        EXPECT_EQ(t.c.m.cpu.pc, static_cast<uint16_t>(at + 2 + 0x10));
+        t.c.bus_observer = nullptr;
+        cpu_step(t.c);
+        EXPECT_EQ(t.c.m.cpu.pc, 0x9000) << "branch at " << std::hex << at;
+    }
+}
+
 TEST(Cpu, BrkHijackedByNmiKeepsBFlag) {
     TestMachine t;
     t.set_vector(0xFFFC, 0x8000);

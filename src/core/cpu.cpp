@@ -288,6 +288,9 @@ inline void branch(Console& c, bool taken) {
     uint8_t offset = fetch(c);
     if (!taken) return;
     uint8_t sample_before = m.irq_sample;
+    // The first poll's result is kept: the IRQ is taken after the branch
+    // even when the line drops before the later cycles.
+    if (sample_before) m.cpu.irq_latched = 1;
     rd(c, m.cpu.pc);
     uint16_t target = static_cast<uint16_t>(m.cpu.pc + static_cast<int8_t>(offset));
     if ((target & 0xFF00) == (m.cpu.pc & 0xFF00)) {
@@ -655,6 +658,7 @@ void cpu_power_on(Console& c) {
     m.cpu.delayed_i = 0;
     m.cpu.nmi_pending = 0;
     m.cpu.nmi_cycle = 0;
+    m.cpu.irq_latched = 0;
     m.irq_lines = 0;
     clear_dma(m);
     m.cpu.pc = reset_vector(c);
@@ -667,6 +671,7 @@ void cpu_reset(Console& c) {
     m.cpu.p |= FLAG_I;
     m.cpu.delayed_i = 0;
     m.cpu.nmi_pending = 0;
+    m.cpu.irq_latched = 0;
     clear_dma(m);
     m.cpu.pc = reset_vector(c);
     m.cycle_count = 7;
@@ -683,15 +688,17 @@ void cpu_step(Console& c) {
         }
         cpu.nmi_cycle = -1;
     }
-    if (m.irq_sample && m.irq_lines) {
+    if ((m.irq_sample && m.irq_lines) || cpu.irq_latched) {
         uint8_t q = cpu.delayed_i ? cpu.prev_p : cpu.p;
         cpu.delayed_i = 0;
+        cpu.irq_latched = 0;
         if (!(q & FLAG_I)) {
             interrupt(c, 0xFFFE);
             return;
         }
     }
     cpu.delayed_i = 0;
+    cpu.irq_latched = 0;
     if (m.trace_enabled)
         std::printf("%04X A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%" PRIu64 "\n", cpu.pc, cpu.a, cpu.x, cpu.y,
                     cpu.p, cpu.s, m.cycle_count);

@@ -16,7 +16,8 @@ struct CpuState {
     uint8_t delayed_i;       // next IRQ poll uses prev_p
     uint8_t nmi_pending;
     uint16_t pc;
-    uint8_t reserved[6];
+    uint8_t irq_latched;     // a taken branch's first poll saw the IRQ line
+    uint8_t reserved[5];
     int64_t nmi_cycle;       // cycle the NMI edge counts as latched in
 };
 

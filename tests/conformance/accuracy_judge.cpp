@@ -168,7 +168,6 @@ const ExpectedFailure kExpectedFailures[] = {
     {"$9B SHS absolute,Y", "unofficial stores keep the AND with the high byte + 1 after a DMA"},
     {"$9C SHY absolute,X", "unofficial stores keep the AND with the high byte + 1 after a DMA"},
     {"$9E SHX absolute,Y", "unofficial stores keep the AND with the high byte + 1 after a DMA"},
-    {"Interrupt flag latency", "an IRQ seen at a taken branch's first poll is lost when the line drops"},
     {"DMA + $2002 Read", "register decode during DMA does not follow the halted CPU's address"},
     {"DMC DMA Bus Conflicts", "register decode during DMA does not follow the halted CPU's address"},
     {"Explicit DMA Abort", "DMC disable latency is not aligned to the APU cycle"},
