@@ -351,13 +351,17 @@ TEST(ApuChannels, DmcOutputFollowsSampleBits) {
 
 TEST(ApuChannels, StatusReadBits) {
     ApuFixture f;
-    f.c.m.open_bus = 0xFF;
+    // Bit 5 is not driven: it comes from the CPU's internal data bus.
+    f.c.m.cpu_bus = 0xFF;
+    f.c.m.open_bus = 0x00;
     f.c.m.irq_lines = IRQ_FRAME | IRQ_DMC;
     EXPECT_EQ(apu_peek_status(f.c), 0xE0);
     EXPECT_EQ(f.c.m.irq_lines, IRQ_FRAME | IRQ_DMC) << "peek has no side effects";
-    f.c.m.open_bus = 0x00;
+    f.c.m.cpu_bus = 0x00;
+    f.c.m.open_bus = 0xFF;
     EXPECT_EQ(f.read_status(), 0xC0);
-    EXPECT_EQ(f.c.m.irq_lines, IRQ_DMC);
+    f.step(2);
+    EXPECT_EQ(f.c.m.irq_lines, IRQ_DMC) << "the read clears the frame flag only";
     f.write(0x4015, 0x00);
     EXPECT_EQ(f.c.m.irq_lines, 0) << "a $4015 write clears the DMC flag";
 }

@@ -235,6 +235,8 @@ TEST(Bus, DmaReadsSelectRegistersByTheHaltedCpuAddress) {
         uint32_t shift0_before = c.m.ports.shift[0];
         cpu_read(c, k.cpu_address);
         EXPECT_EQ(c.m.apu.dmc.sample_buffer, k.fetched) << std::hex << k.cpu_address << " " << k.sample_address;
+        clock_tick(c);  // a status read's clear lands on the next get cycle
+        clock_tick(c);
         EXPECT_EQ((c.m.irq_lines & IRQ_FRAME) != 0, k.frame_flag_after) << std::hex << k.sample_address;
         // Port 2 is clocked only by a fetch at $xx17; port 1's clocks depend on
         // the CPU's own reads, so only the extra one is counted.
