@@ -22,6 +22,7 @@ void clock_tick(Console& c) {
         }
     }
     apu_step(c);
+    if (m.ports.cpu_out_pending) port_output_cycle(c);
     if (c.links.cpu_cycle) c.links.cpu_cycle(c);
 }
 
@@ -204,7 +205,7 @@ void cpu_write(Console& c, uint16_t address, uint8_t value) {
             m.oam_dma_pending = 1;
             m.dma_halt = 1;
         } else if (address == 0x4016) {
-            port_write_latch(c, value);
+            port_write_output(c, value);
             if (c.cart->mapper == 99) vs_board_strobe_write(c, value);
         } else if (address <= 0x4017) {
             apu_write(c, address, value);
