@@ -222,33 +222,39 @@ inline uint8_t rmw_isc(Machine& m, uint8_t v) {
 
 // ---- unofficial stores that AND with the address high byte + 1 ----
 
-inline void store_and_high(Console& c, uint8_t index, uint8_t value_without_high, bool tas) {
+// Base address lo/hi already read. On a page cross the written value also
+// replaces the address high byte. When a DMA halted the dummy read just
+// before the write, the high byte is gone from the internal bus by then and
+// the AND with it is dropped.
+inline void store_and_high(Console& c, uint8_t lo, uint8_t hi, uint8_t index, uint8_t value_without_high,
+                           bool tas) {
     Machine& m = c.m;
-    uint8_t lo = fetch(c);
-    uint8_t hi = fetch(c);
     unsigned sum = lo + index;
+    bool dma_before_write = m.dma_halt != 0;  // the DMA halts on the dummy read below
     rd(c, static_cast<uint16_t>((hi << 8) | (sum & 0xFF)));
     if (tas) m.cpu.s = static_cast<uint8_t>(m.cpu.a & m.cpu.x);
-    uint8_t v = static_cast<uint8_t>((tas ? m.cpu.s : value_without_high) & static_cast<uint8_t>(hi + 1));
+    uint8_t v = tas ? m.cpu.s : value_without_high;
+    if (!dma_before_write) v &= static_cast<uint8_t>(hi + 1);
     uint16_t address = static_cast<uint16_t>(((hi << 8) | lo) + index);
     if (sum > 0xFF) address = static_cast<uint16_t>((v << 8) | (address & 0xFF));
     wr(c, address, v);
 }
-inline void op_shy_abx(Console& c) { store_and_high(c, c.m.cpu.x, c.m.cpu.y, false); }
-inline void op_shx_aby(Console& c) { store_and_high(c, c.m.cpu.y, c.m.cpu.x, false); }
-inline void op_sha_aby(Console& c) {
-    store_and_high(c, c.m.cpu.y, static_cast<uint8_t>(c.m.cpu.a & c.m.cpu.x), false);
+inline void store_and_high_abs(Console& c, uint8_t index, uint8_t value_without_high, bool tas) {
+    uint8_t lo = fetch(c);
+    uint8_t hi = fetch(c);
+    store_and_high(c, lo, hi, index, value_without_high, tas);
 }
-inline void op_tas_aby(Console& c) { store_and_high(c, c.m.cpu.y, 0, true); }
+inline void op_shy_abx(Console& c) { store_and_high_abs(c, c.m.cpu.x, c.m.cpu.y, false); }
+inline void op_shx_aby(Console& c) { store_and_high_abs(c, c.m.cpu.y, c.m.cpu.x, false); }
+inline void op_sha_aby(Console& c) {
+    store_and_high_abs(c, c.m.cpu.y, static_cast<uint8_t>(c.m.cpu.a & c.m.cpu.x), false);
+}
+inline void op_tas_aby(Console& c) { store_and_high_abs(c, c.m.cpu.y, 0, true); }
 inline void op_sha_izy(Console& c) {
-    Machine& m = c.m;
     uint8_t ptr = fetch(c);
     uint8_t lo = rd(c, ptr);
     uint8_t hi = rd(c, static_cast<uint8_t>(ptr + 1));
-    unsigned sum = lo + m.cpu.y;
-    rd(c, static_cast<uint16_t>((hi << 8) | (sum & 0xFF)));
-    uint8_t v = static_cast<uint8_t>(m.cpu.a & m.cpu.x & static_cast<uint8_t>(hi + 1));
-    wr(c, static_cast<uint16_t>(((hi << 8) | lo) + m.cpu.y), v);
+    store_and_high(c, lo, hi, c.m.cpu.y, static_cast<uint8_t>(c.m.cpu.a & c.m.cpu.x), false);
 }
 
 // ---- interrupts and flow ----

@@ -163,11 +163,6 @@ struct ExpectedFailure {
     const char* reason;
 };
 const ExpectedFailure kExpectedFailures[] = {
-    {"$93 SHA indirect,Y", "the page-cross address of SHA (ind),Y and the DMA case of the unofficial stores"},
-    {"$9F SHA absolute,Y", "unofficial stores keep the AND with the high byte + 1 after a DMA"},
-    {"$9B SHS absolute,Y", "unofficial stores keep the AND with the high byte + 1 after a DMA"},
-    {"$9C SHY absolute,X", "unofficial stores keep the AND with the high byte + 1 after a DMA"},
-    {"$9E SHX absolute,Y", "unofficial stores keep the AND with the high byte + 1 after a DMA"},
     {"DMC DMA Bus Conflicts", "register decode during DMA does not follow the halted CPU's address"},
     {"Explicit DMA Abort", "DMC disable latency is not aligned to the APU cycle"},
     {"Implicit DMA Abort", "a one-byte sample emptied after its fetch makes no aborted DMA cycle"},
