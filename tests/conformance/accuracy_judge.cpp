@@ -168,8 +168,6 @@ const ExpectedFailure kExpectedFailures[] = {
     {"Implicit DMA Abort", "a one-byte sample emptied after its fetch makes no aborted DMA cycle"},
     {"Delta Modulation Channel", "DMC start latency after a $4015 write"},
     {"APU Register Activation", "the $4000-$401F registers are selected by the DMA's address"},
-    {"Palette RAM Quirks", "palette reads through $2007 are not masked by greyscale"},
-    {"$2007 read w/ rendering", "a $2007 access while rendering adds 1 or 32 instead of the coarse increments"},
     {"$2002 flag timing", "sprite flags clear at another dot than the vertical-blank flag"},
     {"Arbitrary Sprite zero", "sprite evaluation is not the console's"},
     {"Misaligned OAM behavior", "sprite evaluation is not the console's"},
