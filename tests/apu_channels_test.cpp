@@ -280,9 +280,13 @@ TEST(ApuChannels, DmcFirstFetchTwoOrThreeCyclesAfterEnable) {
         EXPECT_EQ(f.c.m.dmc_dma_dummy, 1);
         EXPECT_EQ(f.c.m.dma_halt, 1);
         EXPECT_EQ(apu_peek_status(f.c) & 0x10, 0x10);
-        // Disabling cancels the pending fetch.
+        // Disabling reaches the DMC two or three cycles later and cancels a
+        // fetch that has not halted the CPU yet.
         f.write(0x4015, 0x00);
+        EXPECT_EQ(apu_peek_status(f.c) & 0x10, 0x10);
+        f.step(3);
         EXPECT_EQ(f.c.m.dmc_dma_pending, 0);
+        EXPECT_EQ(f.c.m.dma_halt, 0);
         EXPECT_EQ(f.c.m.dmc_dma_dummy, 0);
         EXPECT_EQ(apu_peek_status(f.c) & 0x10, 0);
     }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "apu/apu.h"
@@ -246,6 +247,53 @@ TEST(Bus, DmaReadsSelectRegistersByTheHaltedCpuAddress) {
         int own = k.cpu_address == 0x4016 ? 2 : 0;
         EXPECT_EQ(clocks1 - own, k.port_clocks) << std::hex << k.sample_address;
         EXPECT_EQ(c.m.ports.shift[1] != shift_before, k.cpu_address == 0x4016 && k.sample_address == 0xC017);
+    }
+}
+
+// A DMC disable written to $4015 reaches the DMC about two cycles later: a
+// fetch requested just before the write still halts the CPU and runs to
+// its end (3 or 4 cycles); written well before the request, no fetch.
+TEST(Bus, DmcDisableLandsTwoCyclesLater) {
+    for (int parity = 0; parity < 2; parity++) {
+        for (int early : {0, 6}) {
+            auto setup = [parity](BusFixture& g) {
+                g.start(std::vector<uint8_t>(64, 0xEA));
+                Console& m = g.t.c;
+                if (m.m.apu.apu_parity != parity) clock_tick(m);
+                m.m.apu.dmc.current_address = 0xC000;
+                m.m.apu.dmc.bytes_remaining = 4;
+                // The output unit takes the buffered byte in about 20 cycles;
+                // the fetch is requested after that.
+                m.m.apu.dmc.counter = 20;
+                m.m.apu.dmc.bits_remaining = 1;
+                m.m.apu.dmc.buffer_empty = 0;
+            };
+            // The cycle on which the fetch is requested, on a twin machine.
+            BusFixture probe;
+            setup(probe);
+            int request = 0;
+            while (!probe.t.c.m.dmc_dma_pending) {
+                clock_tick(probe.t.c);
+                request++;
+            }
+            BusFixture f;
+            setup(f);
+            Console& c = f.t.c;
+            // The write's own cycle is `request - early`.
+            for (int k = 1; k < request - early; k++) clock_tick(c);
+            cpu_write(c, 0x4015, 0x00);
+            ASSERT_EQ(c.m.dmc_dma_pending, early ? 0 : 1);
+            uint64_t before = c.m.cycle_count;
+            cpu_step(c);  // NOP
+            for (int k = 0; k < 4; k++) clock_tick(c);
+            cpu_step(c);
+            uint64_t stolen = c.m.cycle_count - before - 8;
+            if (early)
+                EXPECT_EQ(stolen, 0u) << "parity " << parity;
+            else
+                EXPECT_TRUE(stolen == 3 || stolen == 4) << "parity " << parity << " stolen " << stolen;
+            EXPECT_EQ(apu_peek_status(c) & 0x10, 0);
+        }
     }
 }
 

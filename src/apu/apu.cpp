@@ -161,7 +161,7 @@ void settle(ApuState& a) {
 uint32_t quiet_span(const Console& c) {
     const ApuState& a = c.m.apu;
     const DmcChannel& d = a.dmc;
-    if (a.irq_repeat || a.frame_clear_pending || a.frame_flag_masked || d.dmc_start_delay ||
+    if (a.irq_repeat || a.frame_clear_pending || a.frame_flag_masked || d.dmc_start_delay || d.stop_delay ||
         (d.buffer_empty && d.bytes_remaining))
         return 0;
     // Next frame-counter event: cycle fc + k is an event for the smallest k.
@@ -334,6 +334,19 @@ void full_step(Console& c) {
         a.mix_dirty = 1;
     }
 
+    // A disable written to $4015 lands now: the sample ends. A fetch not yet
+    // begun is dropped; one whose halt cycle is this cycle ends after it;
+    // one further along runs to its end.
+    if (d.stop_delay && --d.stop_delay == 0) {
+        d.bytes_remaining = 0;
+        d.dmc_start_delay = 0;
+        if (m.dmc_dma_pending && (m.dma_halt || m.dmc_dma_dummy)) {
+            if (m.dma_halt && !m.oam_dma_pending) m.dma_halt = 0;
+            m.dmc_dma_pending = 0;
+            m.dmc_dma_dummy = 0;
+        }
+    }
+
     bool fetch_turn;
     if (d.dmc_start_delay)
         fetch_turn = --d.dmc_start_delay == 0;
@@ -469,15 +482,15 @@ void apu_write(Console& c, uint16_t address, uint8_t v) {
             }
             clear_irq(m, IRQ_DMC);
             if (v & 0x10) {
+                d.stop_delay = 0;
                 if (!d.bytes_remaining) {
                     restart_sample(d);
                     if (d.buffer_empty) d.dmc_start_delay = a.apu_parity ? 3 : 2;
                 }
-            } else {
-                d.bytes_remaining = 0;
-                d.dmc_start_delay = 0;
-                m.dmc_dma_pending = 0;
-                m.dmc_dma_dummy = 0;
+            } else if (d.bytes_remaining || d.dmc_start_delay) {
+                // The disable reaches the DMC about two cycles later, on
+                // the APU cycle's boundary.
+                d.stop_delay = a.apu_parity ? 3 : 2;
             }
             break;
         case 0x4017:

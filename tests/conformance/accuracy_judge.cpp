@@ -164,7 +164,6 @@ struct ExpectedFailure {
 };
 const ExpectedFailure kExpectedFailures[] = {
     {"DMC DMA Bus Conflicts", "register decode during DMA does not follow the halted CPU's address"},
-    {"Explicit DMA Abort", "DMC disable latency is not aligned to the APU cycle"},
     {"Implicit DMA Abort", "a one-byte sample emptied after its fetch makes no aborted DMA cycle"},
     {"Delta Modulation Channel", "DMC start latency after a $4015 write"},
     {"APU Register Activation", "the $4000-$401F registers are selected by the DMA's address"},
