@@ -128,6 +128,9 @@ uint8_t read_data(Console& c) {
     uint8_t result;
     if (address < 0x3F00) {
         uint8_t fresh = vram_read(c, address);
+        // Boards that watch the pattern fetches see this read on the bus too
+        // (the MMC2 / MMC4 latches flip on tile FD / FE rows read here).
+        if (address < 0x2000 && c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(address));
         result = p.read_buffer;
         p.read_buffer = fresh;
         // Two reads within a few dots: the second returns the first one's byte.
