@@ -163,11 +163,15 @@ struct ExpectedFailure {
     const char* reason;
 };
 const ExpectedFailure kExpectedFailures[] = {
-    {"DMC DMA Bus Conflicts", "register decode during DMA does not follow the halted CPU's address"},
-    {"Implicit DMA Abort", "a one-byte sample emptied after its fetch makes no aborted DMA cycle"},
-    {"Delta Modulation Channel", "DMC start latency after a $4015 write"},
-    {"APU Register Activation", "the $4000-$401F registers are selected by the DMA's address"},
-    {"$2002 flag timing", "sprite flags clear at another dot than the vertical-blank flag"},
+    {"DMC DMA Bus Conflicts",
+     "the sample fetches it times against halted LDA $4000 reads do not all land there: DMC fetch timing "
+     "after the start is not the console's yet"},
+    {"Implicit DMA Abort", "a one-byte sample emptied right after its fetch makes no aborted DMA cycle"},
+    {"Delta Modulation Channel",
+     "DMC start latency: a fetch requested during the 3-4 cycles after the enabling write does not wait for it"},
+    {"APU Register Activation",
+     "sprite DMA over the register page while the CPU is halted in $4000-$401F reads other bytes than the console"},
+    {"$2002 flag timing", "$2002 does not sample bit 7 at the start of the read and bits 5-6 at its end"},
     {"Arbitrary Sprite zero", "sprite evaluation is not the console's"},
     {"Misaligned OAM behavior", "sprite evaluation is not the console's"},
     {"Address $2004 behavior", "sprite evaluation is not the console's"},
