@@ -117,6 +117,46 @@ TEST(ApuChannels, PulseBelowPeriod8IsSilentButSequencerRuns) {
     EXPECT_EQ(loud, 18 * 4);
 }
 
+// The waveform from a $4003 write on, one entry per sequencer step: the
+// console plays each duty from this phase, so two pulses started together
+// (or a pulse and a DMC ramp) line up and cancel as they do on the console.
+TEST(ApuChannels, PulsePhaseAfterLengthWrite) {
+    const uint8_t kWaveforms[4][8] = {
+        {0, 1, 0, 0, 0, 0, 0, 0},
+        {0, 1, 1, 0, 0, 0, 0, 0},
+        {0, 1, 1, 1, 1, 0, 0, 0},
+        {1, 0, 0, 1, 1, 1, 1, 1},
+    };
+    for (int duty = 0; duty < 4; duty++) {
+        for (int ch = 0; ch < 2; ch++) {
+            ApuFixture f;
+            f.write(0x4017, 0x40);
+            f.write(0x4015, 0x03);
+            // The timer runs with its period before the write, so the
+            // first step lasts long enough to be seen.
+            f.write(static_cast<uint16_t>(0x4002 + 4 * ch), 0x20);
+            f.step(40);
+            f.write(static_cast<uint16_t>(0x4000 + 4 * ch), static_cast<uint8_t>(duty << 6 | 0x3F));
+            f.write(static_cast<uint16_t>(0x4003 + 4 * ch), 0x08);
+            std::vector<int> heard;  // level on each new step, the first one included
+            uint8_t last_step = 0xFF;
+            int pulse_sum = 0, tnd = 0;
+            while (heard.size() < 16) {
+                f.step();
+                apu_catch_up(f.c);
+                const PulseChannel& p = f.a.channel[ch];
+                if (p.step == last_step) continue;
+                last_step = p.step;
+                apu_levels(f.a, pulse_sum, tnd);
+                heard.push_back(pulse_sum == 15 ? 1 : 0);
+                ASSERT_TRUE(pulse_sum == 0 || pulse_sum == 15);
+            }
+            for (int k = 0; k < 16; k++)
+                EXPECT_EQ(heard[k], kWaveforms[duty][k & 7]) << "duty " << duty << " pulse " << ch + 1 << " step " << k;
+        }
+    }
+}
+
 TEST(ApuChannels, SweepTargetAboveLimitMutes) {
     ApuFixture f;
     f.write(0x4017, 0x40);
@@ -240,9 +280,13 @@ TEST(ApuChannels, DmcFirstFetchTwoOrThreeCyclesAfterEnable) {
         EXPECT_EQ(f.c.m.dmc_dma_dummy, 1);
         EXPECT_EQ(f.c.m.dma_halt, 1);
         EXPECT_EQ(apu_peek_status(f.c) & 0x10, 0x10);
-        // Disabling cancels the pending fetch.
+        // Disabling reaches the DMC two or three cycles later and cancels a
+        // fetch that has not halted the CPU yet.
         f.write(0x4015, 0x00);
+        EXPECT_EQ(apu_peek_status(f.c) & 0x10, 0x10);
+        f.step(3);
         EXPECT_EQ(f.c.m.dmc_dma_pending, 0);
+        EXPECT_EQ(f.c.m.dma_halt, 0);
         EXPECT_EQ(f.c.m.dmc_dma_dummy, 0);
         EXPECT_EQ(apu_peek_status(f.c) & 0x10, 0);
     }
@@ -311,13 +355,17 @@ TEST(ApuChannels, DmcOutputFollowsSampleBits) {
 
 TEST(ApuChannels, StatusReadBits) {
     ApuFixture f;
-    f.c.m.open_bus = 0xFF;
+    // Bit 5 is not driven: it comes from the CPU's internal data bus.
+    f.c.m.cpu_bus = 0xFF;
+    f.c.m.open_bus = 0x00;
     f.c.m.irq_lines = IRQ_FRAME | IRQ_DMC;
     EXPECT_EQ(apu_peek_status(f.c), 0xE0);
     EXPECT_EQ(f.c.m.irq_lines, IRQ_FRAME | IRQ_DMC) << "peek has no side effects";
-    f.c.m.open_bus = 0x00;
+    f.c.m.cpu_bus = 0x00;
+    f.c.m.open_bus = 0xFF;
     EXPECT_EQ(f.read_status(), 0xC0);
-    EXPECT_EQ(f.c.m.irq_lines, IRQ_DMC);
+    f.step(2);
+    EXPECT_EQ(f.c.m.irq_lines, IRQ_DMC) << "the read clears the frame flag only";
     f.write(0x4015, 0x00);
     EXPECT_EQ(f.c.m.irq_lines, 0) << "a $4015 write clears the DMC flag";
 }

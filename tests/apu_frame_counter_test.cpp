@@ -87,7 +87,8 @@ TEST(ApuFrameCounter, FiveStepClockCycles) {
 }
 
 // The flag is asserted at s4a, s4b and the cycle after; a $4015 read in
-// between clears it only until the next of those cycles.
+// between asks for the clear, which lands on the next get cycle and holds
+// only until the next of those cycles.
 TEST(ApuFrameCounter, IrqFlagTiming) {
     for (const RegionSteps& r : kRegions) {
         for (uint8_t parity = 0; parity < 2; parity++) {
@@ -97,18 +98,18 @@ TEST(ApuFrameCounter, IrqFlagTiming) {
             uint64_t d = parity ? 3 : 2;
             f.step(r.s4a + d - 1);
             EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
-            EXPECT_EQ(f.read_status() & 0x40, 0);
+            EXPECT_EQ(apu_peek_status(f.c) & 0x40, 0);
             f.step();  // s4a
             EXPECT_EQ(f.read_status() & 0x40, 0x40) << "region " << r.region;
-            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0) << "the read clears it";
+            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, IRQ_FRAME) << "the clear waits for a get cycle";
             f.step();  // s4b
             EXPECT_EQ(f.read_status() & 0x40, 0x40);
             f.step();  // one more
             EXPECT_EQ(f.read_status() & 0x40, 0x40);
-            f.step();
-            EXPECT_EQ(f.read_status() & 0x40, 0) << "clear after the third cycle";
+            f.step(2);
+            EXPECT_EQ(f.read_status() & 0x40, 0) << "cleared after the third cycle";
             // Not read: it stays up until the next frame.
-            f.step(r.s4a - 3);
+            f.step(r.s4a - 4);
             EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
             f.step();
             EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, IRQ_FRAME);
@@ -118,6 +119,44 @@ TEST(ApuFrameCounter, IrqFlagTiming) {
             f.write(0x4017, 0x40);
             EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
             f.step(2 * r.s4b + 10);
+            EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
+        }
+    }
+}
+
+// The clear a $4015 read asks for lands on the next get cycle: one step
+// later when the next cycle is a get cycle, two when it is a put cycle.
+TEST(ApuFrameCounter, StatusReadClearsOnTheNextGetCycle) {
+    for (uint8_t parity = 0; parity < 2; parity++) {
+        ApuFixture f;
+        f.write(0x4017, 0x00);
+        f.step(29830 + 100);
+        f.align_parity(parity);
+        ASSERT_EQ(f.c.m.irq_lines & IRQ_FRAME, IRQ_FRAME);
+        EXPECT_EQ(f.read_status() & 0x40, 0x40);
+        EXPECT_EQ(f.read_status() & 0x40, 0x40) << "a read right after still sees it";
+        f.step();
+        EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, parity == 0 ? 0 : IRQ_FRAME) << "parity " << int(parity);
+        f.step();
+        EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
+        EXPECT_EQ(apu_peek_status(f.c) & 0x40, 0);
+    }
+}
+
+// With the inhibit bit set, the flag shows in $4015 on the first two of the
+// three cycles at the end of the 4-step sequence, without the IRQ.
+TEST(ApuFrameCounter, InhibitedFlagShowsForTwoCycles) {
+    for (uint8_t parity = 0; parity < 2; parity++) {
+        ApuFixture f;
+        f.align_parity(parity);
+        f.write(0x4017, 0x40);
+        uint64_t d = parity ? 3 : 2;
+        f.step(kRegions[0].s4a + d - 1);
+        EXPECT_EQ(apu_peek_status(f.c) & 0x40, 0);
+        const uint8_t seen[3] = {0x40, 0x40, 0};
+        for (int k = 0; k < 3; k++) {
+            f.step();
+            EXPECT_EQ(apu_peek_status(f.c) & 0x40, seen[k]) << "cycle " << k << " parity " << int(parity);
             EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0);
         }
     }

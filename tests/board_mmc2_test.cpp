@@ -116,4 +116,26 @@ TEST(Mmc2, LatchesFlipBothWays) {
     EXPECT_EQ(rig.chr_banks(), chr44(28, 24));
 }
 
+// The latches watch every pattern-table read on the picture unit's bus:
+// reading a tile FD / FE row through $2007 flips them as rendering does.
+TEST(Mmc2, DataPortReadsFlipTheLatches) {
+    for (int mapper : {9, 10}) {
+        BoardRig rig(mapper, 128, 128);
+        rig.power();
+        set_chr_regs(rig);
+        auto read_at = [&](uint16_t a) {
+            rig.write(0x2006, static_cast<uint8_t>(a >> 8));
+            rig.write(0x2006, static_cast<uint8_t>(a));
+            rig.read(0x2007);
+        };
+        read_at(0x0FD8);
+        read_at(0x1FDA);
+        EXPECT_EQ(rig.chr_banks(), chr44(8, 20)) << "mapper " << mapper;
+        read_at(0x1FE8);
+        EXPECT_EQ(rig.chr_banks(), chr44(8, 24)) << "mapper " << mapper;
+        read_at(0x0400);
+        EXPECT_EQ(rig.chr_banks(), chr44(8, 24)) << "other rows change nothing";
+    }
+}
+
 }  // namespace

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <string>
 
 #include "apu/apu.h"
 #include "cart/board.h"
+#include "cart/hooks.h"
 #include "core/cpu.h"
 #include "input/ports.h"
 #include "test_machine.h"
@@ -108,6 +110,191 @@ TEST(Bus, DmcHaltOnPortReadClocksPortOnceMore) {
     uint8_t expect = shift_before;
     for (int i = 0; i < 2; i++) expect = static_cast<uint8_t>((expect >> 1) | 0x80);
     EXPECT_EQ(static_cast<uint8_t>(c.m.ports.shift[0]), expect);
+}
+
+namespace {
+// A copier board's filter: with an empty reset vector the game starts at its
+// trainer in $7000; the bytes of $C000-$C0FF are served inverted (a stand-in
+// for boards that remap reads).
+uint8_t test_trainer_filter(Console&, uint16_t address, uint8_t v) {
+    if (address == 0xFFFC) return 0x00;
+    if (address == 0xFFFD) return 0x70;
+    if (address >= 0xC000 && address < 0xC100) return static_cast<uint8_t>(~v);
+    return v;
+}
+VELTO_HOOK(HOOK_PRG_READ_FILTER, test_trainer_filter);
+}  // namespace
+
+// The reset vector and both DMA engines read through the board's filter;
+// cpu_peek (reports, the jam trace) stays without it.
+TEST(Bus, ResetVectorAndDmaReadThroughBoardFilter) {
+    TestMachine t;
+    for (int i = 0; i < 256; i++) t.prg_at(static_cast<uint16_t>(0xC000 + i)) = static_cast<uint8_t>(i);
+    t.power();
+    Console& c = t.c;
+    // Trainer: LDA #$5A, STA $10, JMP $7004.
+    const uint8_t trainer[] = {0xA9, 0x5A, 0x85, 0x10, 0x4C, 0x04, 0x70};
+    for (size_t i = 0; i < sizeof trainer; i++) c.links.prg_ram_window[0x1000 + i] = trainer[i];
+    set_prg_read_filter(c, test_trainer_filter);
+    soft_reset(c);
+    EXPECT_EQ(c.m.cpu.pc, 0x7000);
+    for (int i = 0; i < 3; i++) cpu_step(c);
+    EXPECT_EQ(c.m.ram[0x10], 0x5A);
+    EXPECT_EQ(cpu_peek(c, 0xC005), 0x05);
+
+    c.m.ppu.oam_addr = 0;
+    cpu_write(c, 0x4014, 0xC0);
+    cpu_step(c);
+    for (int i = 0; i < 256; i++) ASSERT_EQ(c.m.ppu.oam[i], static_cast<uint8_t>(~i)) << i;
+
+    apu_write(c, 0x4012, 0x00);  // sample at $C000
+    apu_write(c, 0x4013, 0x00);
+    c.m.apu.dmc.current_address = 0xC007;
+    c.m.apu.dmc.bytes_remaining = 1;
+    c.m.apu.dmc.buffer_empty = 1;
+    c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+    cpu_step(c);
+    EXPECT_EQ(c.m.apu.dmc.buffer_empty, 0);
+    EXPECT_EQ(c.m.apu.dmc.sample_buffer, 0xF8);
+}
+
+// The CPU's internal data bus and the external one. $4015 is read inside
+// the CPU chip: it drives only the internal bus, and its undriven bit 5
+// comes from there; DMA reads drive only the external bus.
+TEST(Bus, StatusReadDrivesOnlyTheInternalBus) {
+    {
+        // LDA ($10),Y with the pointer at $40FF and Y = $16: the page-cross
+        // dummy read is at $4015, the read itself at unmapped $4115.
+        BusFixture f;
+        f.start({0xB1, 0x10});
+        Console& c = f.t.c;
+        c.m.ram[0x10] = 0xFF;
+        c.m.ram[0x11] = 0x40;
+        c.m.cpu.y = 0x16;
+        apu_write(c, 0x4015, 0x01);
+        apu_write(c, 0x4003, 0x08);
+        for (int i = 0; i < 4; i++) clock_tick(c);  // the length load lands
+        ASSERT_EQ(apu_peek_status(c) & 1, 1);
+        cpu_step(c);
+        EXPECT_EQ(c.m.cpu.a, 0x40) << "the external bus still holds the pointer's high byte";
+    }
+    {
+        // LDA $4015 with a DMC fetch of $FF in front of the read.
+        BusFixture f;
+        for (uint16_t a = 0xC000; a < 0xC010; a++) f.t.prg_at(a) = 0xFF;
+        f.start({0xAD, 0x15, 0x40});
+        Console& c = f.t.c;
+        c.m.apu.dmc.current_address = 0xC000;
+        c.m.apu.dmc.bytes_remaining = 2;
+        c.m.dmc_dma_pending = c.m.dmc_dma_dummy = 0;
+        cpu_read(c, 0x8000);
+        cpu_read(c, 0x8001);
+        cpu_read(c, 0x8002);
+        c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+        uint8_t v = cpu_read(c, 0x4015);
+        EXPECT_EQ(c.m.open_bus, 0xFF) << "the fetched sample byte stays on the external bus";
+        EXPECT_EQ(v & 0x20, 0) << "bit 5 comes from the internal bus ($40)";
+        EXPECT_EQ(c.m.cpu_bus, v);
+    }
+}
+
+// The $4000-$401F registers answer to the halted CPU's address: a DMC fetch
+// from $C015 / $C016 while the CPU is halted on LDA $4016 also reads the
+// status (clearing the frame flag) or clocks the port; halted elsewhere, the
+// same fetch touches no register.
+TEST(Bus, DmaReadsSelectRegistersByTheHaltedCpuAddress) {
+    struct Case {
+        uint16_t cpu_address;
+        uint16_t sample_address;
+        bool frame_flag_after;
+        int port_clocks;  // besides the CPU's own read and the halt cycle's repeat
+        uint8_t fetched;
+    };
+    // The sample bytes are $FF; the port answers D0 = 0 (no button) and
+    // D1-D4 = 0, pulling those bits of the ROM byte low.
+    const Case cases[] = {
+        {0x4016, 0xC015, false, 0, 0x70},  // frame flag, DMC active, bit 5 from the ROM byte
+        {0x4016, 0xC016, true, 1, 0xE0},
+        {0x4016, 0xC017, true, 0, 0xE0},
+        {0x0300, 0xC015, true, 0, 0xFF},
+        {0x0300, 0xC016, true, 0, 0xFF},
+    };
+    for (const Case& k : cases) {
+        BusFixture f;
+        for (uint16_t a = 0xC000; a < 0xC020; a++) f.t.prg_at(a) = 0xFF;
+        f.start({0xEA});
+        Console& c = f.t.c;
+        port_write_latch(c, 1);
+        port_write_latch(c, 0);
+        c.m.irq_lines |= IRQ_FRAME;
+        c.m.apu.dmc.current_address = k.sample_address;
+        c.m.apu.dmc.bytes_remaining = 2;
+        c.m.apu.dmc.buffer_empty = 1;
+        c.m.apu.apu_parity = 1;  // the fetch comes right after the halt and dummy cycles
+        c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+        uint32_t shift_before = c.m.ports.shift[1];
+        uint32_t shift0_before = c.m.ports.shift[0];
+        cpu_read(c, k.cpu_address);
+        EXPECT_EQ(c.m.apu.dmc.sample_buffer, k.fetched) << std::hex << k.cpu_address << " " << k.sample_address;
+        clock_tick(c);  // a status read's clear lands on the next get cycle
+        clock_tick(c);
+        EXPECT_EQ((c.m.irq_lines & IRQ_FRAME) != 0, k.frame_flag_after) << std::hex << k.sample_address;
+        // Port 2 is clocked only by a fetch at $xx17; port 1's clocks depend on
+        // the CPU's own reads, so only the extra one is counted.
+        int clocks1 = 0;
+        for (uint32_t s = shift0_before; s != c.m.ports.shift[0] && clocks1 < 8; s = (s >> 1) | 0x80000000u)
+            clocks1++;
+        int own = k.cpu_address == 0x4016 ? 2 : 0;
+        EXPECT_EQ(clocks1 - own, k.port_clocks) << std::hex << k.sample_address;
+        EXPECT_EQ(c.m.ports.shift[1] != shift_before, k.cpu_address == 0x4016 && k.sample_address == 0xC017);
+    }
+}
+
+// A DMC disable written to $4015 reaches the DMC about two cycles later: a
+// fetch requested just before the write still halts the CPU and runs to
+// its end (3 or 4 cycles); written well before the request, no fetch.
+TEST(Bus, DmcDisableLandsTwoCyclesLater) {
+    for (int parity = 0; parity < 2; parity++) {
+        for (int early : {0, 6}) {
+            auto setup = [parity](BusFixture& g) {
+                g.start(std::vector<uint8_t>(64, 0xEA));
+                Console& m = g.t.c;
+                if (m.m.apu.apu_parity != parity) clock_tick(m);
+                m.m.apu.dmc.current_address = 0xC000;
+                m.m.apu.dmc.bytes_remaining = 4;
+                // The output unit takes the buffered byte in about 20 cycles;
+                // the fetch is requested after that.
+                m.m.apu.dmc.counter = 20;
+                m.m.apu.dmc.bits_remaining = 1;
+                m.m.apu.dmc.buffer_empty = 0;
+            };
+            // The cycle on which the fetch is requested, on a twin machine.
+            BusFixture probe;
+            setup(probe);
+            int request = 0;
+            while (!probe.t.c.m.dmc_dma_pending) {
+                clock_tick(probe.t.c);
+                request++;
+            }
+            BusFixture f;
+            setup(f);
+            Console& c = f.t.c;
+            // The write's own cycle is `request - early`.
+            for (int k = 1; k < request - early; k++) clock_tick(c);
+            cpu_write(c, 0x4015, 0x00);
+            ASSERT_EQ(c.m.dmc_dma_pending, early ? 0 : 1);
+            uint64_t before = c.m.cycle_count;
+            cpu_step(c);  // NOP
+            for (int k = 0; k < 4; k++) clock_tick(c);
+            cpu_step(c);
+            uint64_t stolen = c.m.cycle_count - before - 8;
+            if (early)
+                EXPECT_EQ(stolen, 0u) << "parity " << parity;
+            else
+                EXPECT_TRUE(stolen == 3 || stolen == 4) << "parity " << parity << " stolen " << stolen;
+            EXPECT_EQ(apu_peek_status(c) & 0x10, 0);
+        }
+    }
 }
 
 TEST(Bus, NmiEdgeInFirstDotBelongsToPreviousCycle) {

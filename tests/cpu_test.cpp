@@ -236,6 +236,82 @@ TEST(Cpu, InterruptPollingDelays) {
     }
 }
 
+// A taken branch polls the IRQ line at its operand fetch; what that poll
+// saw is taken after the branch even when the line drops before the later
+// cycles (with and without a page cross).
+TEST(Cpu, BranchKeepsIrqSeenAtItsFirstPoll) {
+    for (uint16_t at : {0x8000, 0x80FD}) {
+        TestMachine t;
+        t.set_vector(0xFFFC, at);
+        t.set_vector(0xFFFE, 0x9000);
+        t.load_program(at, {0xD0, 0x10});  // BNE +16, taken
+        t.load_program(static_cast<uint16_t>(at + 0x12), {0xEA});
+        t.power();
+        t.c.m.cpu.p = 0x20;
+        static uint16_t branch_at;
+        branch_at = at;
+        // The line is up for the operand fetch's poll only.
+        t.c.bus_observer = [](Console& c, uint16_t address, uint8_t, bool write) {
+            if (write) return;
+            if (address == branch_at) c.m.irq_lines = IRQ_CART;
+            if (address == branch_at + 1) c.m.irq_lines = 0;
+        };
+        cpu_step(t.c);
+        EXPECT_EQ(t.c.m.cpu.pc, static_cast<uint16_t>(at + 2 + 0x10));
+        t.c.bus_observer = nullptr;
+        cpu_step(t.c);
+        EXPECT_EQ(t.c.m.cpu.pc, 0x9000) << "branch at " << std::hex << at;
+    }
+}
+
+// SHA / SHX / SHY / TAS write their value ANDed with the base address high
+// byte + 1; on a page cross the value also replaces the address high byte
+// (SHA (ind),Y included), and a DMA that halted the dummy read just before
+// the write drops the AND.
+TEST(Cpu, UnofficialStoresAndWithHighByte) {
+    struct Case {
+        const char* name;
+        std::vector<uint8_t> program;
+        uint8_t a, x, y;
+        bool dma;
+        uint16_t address;  // where the value lands (work RAM, mirrored)
+        uint8_t value;
+    };
+    const std::vector<Case> cases = {
+        {"SHA (ind),Y no cross", {0x93, 0x10}, 0x05, 0xFF, 0x08, false, 0x12F8, 0x01},
+        {"SHA (ind),Y page cross", {0x93, 0x10}, 0x05, 0xFF, 0x20, false, 0x0110, 0x01},
+        {"SHA abs,Y page cross", {0x9F, 0xF0, 0x12}, 0x05, 0xFF, 0x20, false, 0x0110, 0x01},
+        {"SHX abs,Y", {0x9E, 0x80, 0x02}, 0x00, 0xFF, 0x10, false, 0x0290, 0x03},
+        {"SHX abs,Y after a DMA", {0x9E, 0x80, 0x02}, 0x00, 0xFF, 0x10, true, 0x0290, 0xFF},
+        {"SHY abs,X after a DMA", {0x9C, 0x80, 0x02}, 0x00, 0x10, 0xEE, true, 0x0290, 0xEE},
+        {"SHA abs,Y after a DMA", {0x9F, 0x80, 0x02}, 0x3C, 0xF5, 0x10, true, 0x0290, 0x34},
+        {"TAS abs,Y after a DMA", {0x9B, 0x80, 0x02}, 0x3C, 0xF5, 0x10, true, 0x0290, 0x34},
+    };
+    for (const Case& k : cases) {
+        TestMachine t;
+        t.set_vector(0xFFFC, 0x8000);
+        t.load_program(0x8000, k.program);
+        t.power();
+        Console& c = t.c;
+        c.m.ram[0x10] = 0xF0;  // pointer $12F0
+        c.m.ram[0x11] = 0x12;
+        c.m.cpu.a = k.a;
+        c.m.cpu.x = k.x;
+        c.m.cpu.y = k.y;
+        if (k.dma) {
+            // A DMC fetch requested during the operand's last byte halts the dummy read.
+            c.m.apu.dmc.current_address = 0xC000;
+            c.m.apu.dmc.bytes_remaining = 1;
+            c.bus_observer = [](Console& cc, uint16_t address, uint8_t, bool write) {
+                if (!write && address == 0x8002) cc.m.dmc_dma_pending = cc.m.dmc_dma_dummy = cc.m.dma_halt = 1;
+            };
+        }
+        cpu_step(c);
+        EXPECT_EQ(c.m.ram[k.address & 0x7FF], k.value) << k.name;
+        if (k.program[0] == 0x9B) EXPECT_EQ(c.m.cpu.s, k.a & k.x) << k.name;
+    }
+}
+
 TEST(Cpu, BrkHijackedByNmiKeepsBFlag) {
     TestMachine t;
     t.set_vector(0xFFFC, 0x8000);

@@ -234,6 +234,21 @@ TEST(Headless, TextIsTerminatedInACopy) {
     EXPECT_EQ(ram[0x1FFF], 'A');
 }
 
+TEST(Headless, RamDumpListsWorkRam) {
+    Asm a = program_start();
+    a.lda_imm(0xAB).sta_abs(0x0123).lda_imm(0x5C).sta_abs(0x07FF).label("end").jmp("end");
+    Game g(a);
+    ASSERT_TRUE(g.loaded);
+    TestEnvironment env;
+    env.ram_dump = true;
+    Report r = run(*g.e, 3, env);
+    std::string row = line_with(r.text, "ram 0120:");
+    ASSERT_EQ(row.size(), std::string("ram 0120:").size() + 32 * 3) << r.text;
+    EXPECT_EQ(row.substr(9, 12), " 00 00 00 AB");
+    EXPECT_EQ(line_with(r.text, "ram 07E0:").substr(9 + 31 * 3), " 5C");
+    EXPECT_EQ(line_with(run(*g.e, 1, TestEnvironment{}).text, "ram 0000:"), "") << "only on request";
+}
+
 TEST(Headless, AutostartPresses) {
     struct Case {
         int frame;
@@ -250,6 +265,10 @@ TEST(Headless, AutostartPresses) {
     };
     for (const Case& k : cases)
         EXPECT_EQ(autostart_buttons(k.frame, k.kind, k.twice, k.vs), k.buttons) << k.frame << " " << k.kind;
+    // Pressed once: the first press only.
+    EXPECT_EQ(autostart_buttons(103, '1', false, false, true), 8);
+    EXPECT_EQ(autostart_buttons(220, '1', false, false, true), 0);
+    EXPECT_EQ(autostart_buttons(340, '2', false, false, true), 0);
 
     Asm a = program_start();
     a.label("end").jmp("end");

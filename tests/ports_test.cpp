@@ -161,3 +161,26 @@ TEST(Ports, NoHostInputReadsAsNothingPressed) {
     for (int bit = 0; bit < 8; bit++) EXPECT_EQ(port_read(t.c, 0) & 1, 0);
     EXPECT_EQ(port_read(t.c, 0) & 1, 1);
 }
+
+// $4016 writes reach the controllers at the next change into the put half
+// of an APU cycle: a strobe pulse of one CPU cycle is seen only when that
+// cycle is a put cycle; held for two cycles it is always seen.
+TEST(Ports, StrobeReachesTheControllersOnPutCycles) {
+    for (int held = 1; held <= 2; held++) {
+        int seen = 0;
+        for (uint8_t parity = 0; parity < 2; parity++) {
+            PortFixture f;
+            input_set_pad(f.input, 0, 0x01);  // A
+            f.c.m.apu.apu_parity = parity;
+            f.c.m.apu.quiet_left = 0;
+            cpu_write(f.c, 0x4016, 1);
+            for (int k = 1; k < held; k++) clock_tick(f.c);
+            cpu_write(f.c, 0x4016, 0);
+            for (int k = 0; k < 4; k++) clock_tick(f.c);
+            EXPECT_EQ(f.c.m.ports.strobe, 0);
+            bool latched = (port_read(f.c, 0) & 1) == 1;
+            seen += latched ? 1 : 0;
+        }
+        EXPECT_EQ(seen, held == 1 ? 1 : 2) << "strobe held " << held << " cycle(s)";
+    }
+}

@@ -360,3 +360,50 @@ TEST(PpuRegisters, ResetKeepsPositionAddressAndMemories) {
     EXPECT_EQ(f.p.status, 0xC0);
     EXPECT_EQ(f.p.nametable_ram[0x123], 0x66);
 }
+
+// Palette reads through $2007 pass through the greyscale mask as the
+// picture does.
+TEST(PpuRegisters, PaletteReadsMaskedByGreyscale) {
+    PpuFixture f;
+    f.vram_write(0x3F01, 0x2D);
+    for (uint8_t mask : {uint8_t{0x00}, uint8_t{0x01}}) {
+        f.write(1, mask);
+        f.set_address(0x3F01);
+        EXPECT_EQ(ppu_peek_register(f.c, 7) & 0x3F, mask ? 0x20 : 0x2D);
+        EXPECT_EQ(f.read(7) & 0x3F, mask ? 0x20 : 0x2D) << "mask " << int(mask);
+    }
+    EXPECT_EQ(f.p.palette[1], 0x2D) << "the stored byte keeps all six bits";
+}
+
+// A $2007 access while rendering on a visible or the pre-render line steps
+// the rendering counters (coarse X and Y) instead of adding 1 or 32; in
+// vertical blank or with rendering off it adds as usual.
+TEST(PpuRegisters, DataAccessWhileRenderingStepsCoarseXAndY) {
+    struct Case {
+        int line;
+        uint8_t mask;
+        uint16_t v_after;
+    };
+    // v = $23DF: fine Y 2, coarse Y 30, coarse X 31. Coarse X wraps into the
+    // next nametable ($2400 bit) and fine Y steps: $37C0. Adding 32: $23FF.
+    const Case cases[] = {
+        {100, 0x18, 0x37C0},
+        {261, 0x08, 0x37C0},
+        {100, 0x00, 0x23FF},
+        {245, 0x18, 0x23FF},
+    };
+    for (const Case& k : cases) {
+        for (bool write : {false, true}) {
+            PpuFixture f;
+            f.write(0, 0x04);  // +32 mode
+            f.run_to(k.line, 50);
+            f.p.v = 0x23DF;
+            f.p.mask = k.mask;
+            if (write)
+                f.write(7, 0x00);
+            else
+                f.read(7);
+            EXPECT_EQ(f.p.v, k.v_after) << "line " << k.line << " mask " << int(k.mask) << " write " << write;
+        }
+    }
+}

@@ -375,7 +375,7 @@ TEST(PpuRender, BoardNotificationsOfRegisterAccesses) {
     f.write(0, 0x04);
     f.read(7);
     g_calls = nullptr;
-    ASSERT_EQ(calls.size(), 6u);
+    ASSERT_EQ(calls.size(), 7u);
     EXPECT_EQ(calls[0].kind, 1);
     EXPECT_EQ(calls[0].value, 0x2345u);
     EXPECT_EQ(calls[1].kind, 3);
@@ -386,8 +386,10 @@ TEST(PpuRender, BoardNotificationsOfRegisterAccesses) {
     EXPECT_EQ(calls[3].value, 0x2346u);
     EXPECT_EQ(calls[4].kind, 1);  // pattern address: no nametable call
     EXPECT_EQ(calls[4].value, 0x1234u);
-    EXPECT_EQ(calls[5].kind, 1);
-    EXPECT_EQ(calls[5].value, 0x1254u);
+    EXPECT_EQ(calls[5].kind, 2);  // the $2007 read of pattern space, as a fetch
+    EXPECT_EQ(calls[5].value, 0x1234u);
+    EXPECT_EQ(calls[6].kind, 1);
+    EXPECT_EQ(calls[6].value, 0x1254u);
 }
 
 TEST(PpuRender, SpriteEvaluationReportsHighPlaneFetches) {

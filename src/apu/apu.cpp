@@ -161,7 +161,9 @@ void settle(ApuState& a) {
 uint32_t quiet_span(const Console& c) {
     const ApuState& a = c.m.apu;
     const DmcChannel& d = a.dmc;
-    if (a.irq_repeat || d.dmc_start_delay || (d.buffer_empty && d.bytes_remaining)) return 0;
+    if (a.irq_repeat || a.frame_clear_pending || a.frame_flag_masked || d.dmc_start_delay || d.stop_delay ||
+        (d.buffer_empty && d.bytes_remaining))
+        return 0;
     // Next frame-counter event: cycle fc + k is an event for the smallest k.
     const int32_t* s = c.timing->frame_steps;
     int32_t fc = a.frame_cycle;
@@ -194,6 +196,16 @@ uint32_t quiet_span(const Console& c) {
     return static_cast<uint32_t>(span);
 }
 
+// The frame flag at the end of the 4-step sequence. With the inhibit bit set
+// it still shows in $4015 on the first two of its three cycles, without the
+// IRQ; the third cycle finds it cleared.
+inline void raise_frame_flag(Machine& m, ApuState& a) {
+    if (a.irq_inhibit)
+        a.frame_flag_masked = 1;
+    else
+        set_irq(m, IRQ_FRAME);
+}
+
 void frame_counter_step(Console& c, ApuState& a) {
     Machine& m = c.m;
     const int32_t* s = c.timing->frame_steps;
@@ -208,11 +220,11 @@ void frame_counter_step(Console& c, ApuState& a) {
         quarter_frame(a);
     } else if (!a.five_step) {
         if (fc == s[3]) {
-            if (!a.irq_inhibit) set_irq(m, IRQ_FRAME);
+            raise_frame_flag(m, a);
         } else if (fc >= s[4]) {
             a.irq_repeat = 1;
             a.frame_cycle = 0;
-            if (!a.irq_inhibit) set_irq(m, IRQ_FRAME);
+            raise_frame_flag(m, a);
             quarter_frame(a);
             half_frame(a);
             a.length_clocked = 1;
@@ -248,8 +260,15 @@ void full_step(Console& c) {
     ApuState& a = m.apu;
     if (a.lag) settle(a);
 
+    // The clear a $4015 read asked for lands on the next get cycle.
+    if (a.frame_clear_pending && a.apu_parity == 0) {
+        a.frame_clear_pending = 0;
+        a.frame_flag_masked = 0;
+        clear_irq(m, IRQ_FRAME);
+    }
     if (a.irq_repeat) {
         a.irq_repeat = 0;
+        a.frame_flag_masked = 0;
         if (!a.irq_inhibit) set_irq(m, IRQ_FRAME);
     }
     frame_counter_step(c, a);
@@ -313,6 +332,19 @@ void full_step(Console& c) {
             }
         }
         a.mix_dirty = 1;
+    }
+
+    // A disable written to $4015 lands now: the sample ends. A fetch not yet
+    // begun is dropped; one whose halt cycle is this cycle ends after it;
+    // one further along runs to its end.
+    if (d.stop_delay && --d.stop_delay == 0) {
+        d.bytes_remaining = 0;
+        d.dmc_start_delay = 0;
+        if (m.dmc_dma_pending && (m.dma_halt || m.dmc_dma_dummy)) {
+            if (m.dma_halt && !m.oam_dma_pending) m.dma_halt = 0;
+            m.dmc_dma_pending = 0;
+            m.dmc_dma_dummy = 0;
+        }
     }
 
     bool fetch_turn;
@@ -450,22 +482,25 @@ void apu_write(Console& c, uint16_t address, uint8_t v) {
             }
             clear_irq(m, IRQ_DMC);
             if (v & 0x10) {
+                d.stop_delay = 0;
                 if (!d.bytes_remaining) {
                     restart_sample(d);
                     if (d.buffer_empty) d.dmc_start_delay = a.apu_parity ? 3 : 2;
                 }
-            } else {
-                d.bytes_remaining = 0;
-                d.dmc_start_delay = 0;
-                m.dmc_dma_pending = 0;
-                m.dmc_dma_dummy = 0;
+            } else if (d.bytes_remaining || d.dmc_start_delay) {
+                // The disable reaches the DMC about two cycles later, on
+                // the APU cycle's boundary.
+                d.stop_delay = a.apu_parity ? 3 : 2;
             }
             break;
         case 0x4017:
             a.last_4017 = v;
             a.five_step = v >> 7;
             a.irq_inhibit = (v >> 6) & 1;
-            if (a.irq_inhibit) clear_irq(m, IRQ_FRAME);
+            if (a.irq_inhibit) {
+                clear_irq(m, IRQ_FRAME);
+                a.frame_flag_masked = 0;
+            }
             a.frame_cycle = a.apu_parity ? -3 : -2;
             a.irq_repeat = 0;
             if (a.five_step) {
@@ -480,18 +515,21 @@ void apu_write(Console& c, uint16_t address, uint8_t v) {
 
 uint8_t apu_peek_status(Console& c) {
     const ApuState& a = c.m.apu;
-    uint8_t v = static_cast<uint8_t>(c.m.open_bus & 0x20);
+    // Bit 5 is not driven: it keeps the CPU's internal data bus.
+    uint8_t v = static_cast<uint8_t>(c.m.cpu_bus & 0x20);
     for (int i = 0; i < 4; i++)
         if (a.channel[i].length) v |= static_cast<uint8_t>(1 << i);
     if (a.dmc.bytes_remaining) v |= 0x10;
-    if (c.m.irq_lines & IRQ_FRAME) v |= 0x40;
+    if ((c.m.irq_lines & IRQ_FRAME) || a.frame_flag_masked) v |= 0x40;
     if (c.m.irq_lines & IRQ_DMC) v |= 0x80;
     return v;
 }
 
 uint8_t apu_read_status(Console& c) {
     uint8_t v = apu_peek_status(c);
-    clear_irq(c.m, IRQ_FRAME);
+    ApuState& a = c.m.apu;
+    a.frame_clear_pending = 1;
+    a.quiet_left = 0;
     return v;
 }
 
@@ -538,6 +576,7 @@ void apu_reset(Console& c) {
     apu_write(c, 0x4015, 0);
     apu_write(c, 0x4017, a.last_4017);
     a.frame_cycle = 7;
+    a.frame_clear_pending = a.frame_flag_masked = 0;
     clear_irq(c.m, IRQ_FRAME | IRQ_DMC);
 }
 

@@ -8,12 +8,15 @@ inline constexpr uint8_t kLengthTable[32] = {
     12, 16,  24, 18, 48, 20, 96, 22, 192, 24, 72, 26, 16, 28, 32, 30,
 };
 
-// Pulse duty sequences, step 0 first (the sequencer counts down).
+// Pulse duty output indexed by the sequencer step. The sequencer is reset to
+// 0 by a $4003 / $4007 write and counts down, so the steps play in the
+// order 0, 7, 6, ..., 1: duty 0 is heard as 0 1 0 0 0 0 0 0, duty 1 as
+// 0 1 1 0 0 0 0 0, duty 2 as 0 1 1 1 1 0 0 0 and duty 3 as 1 0 0 1 1 1 1 1.
 inline constexpr uint8_t kDutySequences[4][8] = {
-    {0, 1, 0, 0, 0, 0, 0, 0},
-    {0, 1, 1, 0, 0, 0, 0, 0},
-    {0, 1, 1, 1, 1, 0, 0, 0},
-    {1, 0, 0, 1, 1, 1, 1, 1},
+    {0, 0, 0, 0, 0, 0, 0, 1},
+    {0, 0, 0, 0, 0, 0, 1, 1},
+    {0, 0, 0, 0, 1, 1, 1, 1},
+    {1, 1, 1, 1, 1, 1, 0, 0},
 };
 
 inline constexpr uint8_t kTriangleSequence[32] = {

@@ -22,6 +22,7 @@ void clock_tick(Console& c) {
         }
     }
     apu_step(c);
+    if (m.ports.cpu_out_pending) port_output_cycle(c);
     if (c.links.cpu_cycle) c.links.cpu_cycle(c);
 }
 
@@ -60,6 +61,11 @@ uint8_t cpu_peek(Console& c, uint16_t address) {
     return read_low_default(c, address);
 }
 
+uint8_t cpu_read_filtered(Console& c, uint16_t address) {
+    if (address >= 0x8000) return read_high(c, address);
+    return cpu_peek(c, address);
+}
+
 // The read map with the registers' side effects.
 static inline uint8_t bus_read(Console& c, uint16_t address) {
     if (address < 0x2000) return c.m.ram[address & 0x7FF];
@@ -71,6 +77,14 @@ static inline uint8_t bus_read(Console& c, uint16_t address) {
         return c.m.open_bus;
     }
     return read_low_default(c, address);
+}
+
+// A CPU read's value on the data buses. $4015 is inside the CPU chip and
+// drives only its internal bus; an unmapped read after it still sees the
+// older value of the external bus.
+static inline void latch_read(Machine& m, uint16_t address, uint8_t v) {
+    m.cpu_bus = v;
+    if (address != 0x4015) m.open_bus = v;
 }
 
 // One DMA cycle: the first clears the halt, the next the DMC's dummy cycle.
@@ -90,10 +104,33 @@ static void halt_cycle(Console& c, uint16_t address) {
     if (port) {
         if (c.m.dma_port_read_done) return;
         c.m.dma_port_read_done = 1;
-        c.m.open_bus = port_read(c, address & 1);
+        latch_read(c.m, address, port_read(c, address & 1));
         return;
     }
-    c.m.open_bus = bus_read(c, address);
+    latch_read(c.m, address, bus_read(c, address));
+}
+
+// A DMA read of `address` while the CPU is halted on a read of `cpu_address`.
+// The $4000-$401F registers are selected by the CPU's address, not the
+// DMA's: a DMA read of $4000-$401F sees the external bus unless the halted
+// CPU is reading in that range, and while it is, any DMA read whose low five
+// bits are $15-$17 also reads the status (clearing the frame flag) or clocks
+// the controller port. The status is read inside the chip and replaces the
+// byte (bit 5 stays as the bus had it); the port's buffers drive D0-D4 of
+// the external bus against whatever else answers there.
+static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address) {
+    Machine& m = c.m;
+    bool register_space = address >= 0x4000 && address < 0x4020;
+    uint8_t v = register_space ? m.open_bus : cpu_read_filtered(c, address);
+    if ((cpu_address & 0xFFE0) != 0x4000) return v;
+    unsigned reg = address & 0x1F;
+    if (reg == 0x15) {
+        v = static_cast<uint8_t>((apu_read_status(c) & ~0x20) | (v & 0x20));
+    } else if (reg == 0x16 || reg == 0x17) {
+        uint8_t port = static_cast<uint8_t>(port_read(c, reg & 1) | 0xE0);
+        v = register_space ? static_cast<uint8_t>((v & 0xE0) | (port & 0x1F)) : static_cast<uint8_t>(v & port);
+    }
+    return v;
 }
 
 static void dma_service(Console& c, uint16_t address) {
@@ -107,13 +144,13 @@ static void dma_service(Console& c, uint16_t address) {
             if (m.dmc_dma_pending && !m.dma_halt && !m.dmc_dma_dummy) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
-                m.open_bus = cpu_peek(c, m.apu.dmc.current_address);
+                m.open_bus = dma_read(c, m.apu.dmc.current_address, address);
                 dmc_deliver(c, m.open_bus);
                 m.dmc_dma_pending = 0;
             } else if (m.oam_dma_pending && (n & 1) == 0) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
-                m.open_bus = cpu_peek(c, static_cast<uint16_t>(m.oam_dma_page * 256 + n / 2));
+                m.open_bus = dma_read(c, static_cast<uint16_t>(m.oam_dma_page * 256 + n / 2), address);
                 latch = m.open_bus;
                 n++;
             } else {
@@ -138,7 +175,7 @@ uint8_t cpu_read(Console& c, uint16_t address) {
     if (c.m.dma_halt) dma_service(c, address);
     clock_tick(c);
     uint8_t v = bus_read(c, address);
-    c.m.open_bus = v;
+    latch_read(c.m, address, v);
     if (c.bus_observer) c.bus_observer(c, address, v, false);
     return v;
 }
@@ -153,7 +190,7 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
 void cpu_write(Console& c, uint16_t address, uint8_t value) {
     clock_tick(c);
     Machine& m = c.m;
-    m.open_bus = value;
+    m.open_bus = m.cpu_bus = value;
     if (c.bus_observer) c.bus_observer(c, address, value, true);
     if (address < 0x2000) {
         m.ram[address & 0x7FF] = value;
@@ -168,7 +205,7 @@ void cpu_write(Console& c, uint16_t address, uint8_t value) {
             m.oam_dma_pending = 1;
             m.dma_halt = 1;
         } else if (address == 0x4016) {
-            port_write_latch(c, value);
+            port_write_output(c, value);
             if (c.cart->mapper == 99) vs_board_strobe_write(c, value);
         } else if (address <= 0x4017) {
             apu_write(c, address, value);

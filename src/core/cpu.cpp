@@ -222,33 +222,39 @@ inline uint8_t rmw_isc(Machine& m, uint8_t v) {
 
 // ---- unofficial stores that AND with the address high byte + 1 ----
 
-inline void store_and_high(Console& c, uint8_t index, uint8_t value_without_high, bool tas) {
+// Base address lo/hi already read. On a page cross the written value also
+// replaces the address high byte. When a DMA halted the dummy read just
+// before the write, the high byte is gone from the internal bus by then and
+// the AND with it is dropped.
+inline void store_and_high(Console& c, uint8_t lo, uint8_t hi, uint8_t index, uint8_t value_without_high,
+                           bool tas) {
     Machine& m = c.m;
-    uint8_t lo = fetch(c);
-    uint8_t hi = fetch(c);
     unsigned sum = lo + index;
+    bool dma_before_write = m.dma_halt != 0;  // the DMA halts on the dummy read below
     rd(c, static_cast<uint16_t>((hi << 8) | (sum & 0xFF)));
     if (tas) m.cpu.s = static_cast<uint8_t>(m.cpu.a & m.cpu.x);
-    uint8_t v = static_cast<uint8_t>((tas ? m.cpu.s : value_without_high) & static_cast<uint8_t>(hi + 1));
+    uint8_t v = tas ? m.cpu.s : value_without_high;
+    if (!dma_before_write) v &= static_cast<uint8_t>(hi + 1);
     uint16_t address = static_cast<uint16_t>(((hi << 8) | lo) + index);
     if (sum > 0xFF) address = static_cast<uint16_t>((v << 8) | (address & 0xFF));
     wr(c, address, v);
 }
-inline void op_shy_abx(Console& c) { store_and_high(c, c.m.cpu.x, c.m.cpu.y, false); }
-inline void op_shx_aby(Console& c) { store_and_high(c, c.m.cpu.y, c.m.cpu.x, false); }
-inline void op_sha_aby(Console& c) {
-    store_and_high(c, c.m.cpu.y, static_cast<uint8_t>(c.m.cpu.a & c.m.cpu.x), false);
+inline void store_and_high_abs(Console& c, uint8_t index, uint8_t value_without_high, bool tas) {
+    uint8_t lo = fetch(c);
+    uint8_t hi = fetch(c);
+    store_and_high(c, lo, hi, index, value_without_high, tas);
 }
-inline void op_tas_aby(Console& c) { store_and_high(c, c.m.cpu.y, 0, true); }
+inline void op_shy_abx(Console& c) { store_and_high_abs(c, c.m.cpu.x, c.m.cpu.y, false); }
+inline void op_shx_aby(Console& c) { store_and_high_abs(c, c.m.cpu.y, c.m.cpu.x, false); }
+inline void op_sha_aby(Console& c) {
+    store_and_high_abs(c, c.m.cpu.y, static_cast<uint8_t>(c.m.cpu.a & c.m.cpu.x), false);
+}
+inline void op_tas_aby(Console& c) { store_and_high_abs(c, c.m.cpu.y, 0, true); }
 inline void op_sha_izy(Console& c) {
-    Machine& m = c.m;
     uint8_t ptr = fetch(c);
     uint8_t lo = rd(c, ptr);
     uint8_t hi = rd(c, static_cast<uint8_t>(ptr + 1));
-    unsigned sum = lo + m.cpu.y;
-    rd(c, static_cast<uint16_t>((hi << 8) | (sum & 0xFF)));
-    uint8_t v = static_cast<uint8_t>(m.cpu.a & m.cpu.x & static_cast<uint8_t>(hi + 1));
-    wr(c, static_cast<uint16_t>(((hi << 8) | lo) + m.cpu.y), v);
+    store_and_high(c, lo, hi, c.m.cpu.y, static_cast<uint8_t>(c.m.cpu.a & c.m.cpu.x), false);
 }
 
 // ---- interrupts and flow ----
@@ -288,6 +294,9 @@ inline void branch(Console& c, bool taken) {
     uint8_t offset = fetch(c);
     if (!taken) return;
     uint8_t sample_before = m.irq_sample;
+    // The first poll's result is kept: the IRQ is taken after the branch
+    // even when the line drops before the later cycles.
+    if (sample_before) m.cpu.irq_latched = 1;
     rd(c, m.cpu.pc);
     uint16_t target = static_cast<uint16_t>(m.cpu.pc + static_cast<int8_t>(offset));
     if ((target & 0xFF00) == (m.cpu.pc & 0xFF00)) {
@@ -639,7 +648,7 @@ void execute(Console& c, uint8_t opcode) {
 }  // namespace
 
 static uint16_t reset_vector(Console& c) {
-    return static_cast<uint16_t>(cpu_peek(c, 0xFFFC) | (cpu_peek(c, 0xFFFD) << 8));
+    return static_cast<uint16_t>(cpu_read_filtered(c, 0xFFFC) | (cpu_read_filtered(c, 0xFFFD) << 8));
 }
 
 static void clear_dma(Machine& m) {
@@ -655,6 +664,7 @@ void cpu_power_on(Console& c) {
     m.cpu.delayed_i = 0;
     m.cpu.nmi_pending = 0;
     m.cpu.nmi_cycle = 0;
+    m.cpu.irq_latched = 0;
     m.irq_lines = 0;
     clear_dma(m);
     m.cpu.pc = reset_vector(c);
@@ -667,6 +677,7 @@ void cpu_reset(Console& c) {
     m.cpu.p |= FLAG_I;
     m.cpu.delayed_i = 0;
     m.cpu.nmi_pending = 0;
+    m.cpu.irq_latched = 0;
     clear_dma(m);
     m.cpu.pc = reset_vector(c);
     m.cycle_count = 7;
@@ -683,15 +694,17 @@ void cpu_step(Console& c) {
         }
         cpu.nmi_cycle = -1;
     }
-    if (m.irq_sample && m.irq_lines) {
+    if ((m.irq_sample && m.irq_lines) || cpu.irq_latched) {
         uint8_t q = cpu.delayed_i ? cpu.prev_p : cpu.p;
         cpu.delayed_i = 0;
+        cpu.irq_latched = 0;
         if (!(q & FLAG_I)) {
             interrupt(c, 0xFFFE);
             return;
         }
     }
     cpu.delayed_i = 0;
+    cpu.irq_latched = 0;
     if (m.trace_enabled)
         std::printf("%04X A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%" PRIu64 "\n", cpu.pc, cpu.a, cpu.x, cpu.y,
                     cpu.p, cpu.s, m.cycle_count);

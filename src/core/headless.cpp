@@ -48,6 +48,8 @@ TestEnvironment read_test_environment() {
     if (const char* v = env("VELTO_RAMFILL")) t.ram_fill = env_number(v) & 0xFF;
     if (const char* v = env("VELTO_AUTOSTART")) t.autostart = *v ? *v : '?';
     t.autostart_twice = env("VELTO_AUTOSTART_TWICE") != nullptr;
+    t.autostart_once = env("VELTO_AUTOSTART_ONCE") != nullptr;
+    t.ram_dump = env("VELTO_RAM_DUMP") != nullptr;
     if (const char* v = env("VELTO_AUDIO_DUMP")) t.audio_dump = v;
     if (const char* v = env("VELTO_TRACE_FRAME")) t.trace_frame = env_number(v);
     t.jam_trace = env("VELTO_JAMTRACE") != nullptr;
@@ -56,8 +58,9 @@ TestEnvironment read_test_environment() {
     return t;
 }
 
-uint8_t autostart_buttons(int frame, char kind, bool twice, bool vs_system) {
+uint8_t autostart_buttons(int frame, char kind, bool twice, bool vs_system, bool once) {
     if (frame >= 400 && twice) return 0;
+    if (frame >= 120 && once) return 0;
     int r = frame % 120;
     int k = frame / 120;
     if (r < 100 || r > 105) return 0;
@@ -143,7 +146,8 @@ int run_headless_frames(Emulator& e, int frames, const std::string& picture_path
     int i = 0;
     while (i < frames) {
         if (env.autostart)
-            input_set_pad(e.input, 0, autostart_buttons(i, env.autostart, env.autostart_twice, c.vs_system));
+            input_set_pad(e.input, 0,
+                          autostart_buttons(i, env.autostart, env.autostart_twice, c.vs_system, env.autostart_once));
         c.m.trace_enabled = i == env.trace_frame;
         if (e.hooks.frame_with_run_ahead)
             e.hooks.frame_with_run_ahead(e);
@@ -209,10 +213,19 @@ int run_headless_frames(Emulator& e, int frames, const std::string& picture_path
             std::fprintf(out, "status=$%02X (from screen text)\n", 0);
         }
     }
+    if (env.ram_dump) print_ram(c.m.ram, out);
     // The program's picture test hooks (screenshots) see the last picture.
     if (g_picture_test_hook) g_picture_test_hook(e);
     if (!picture_path.empty()) write_ppm(picture_path, last, colour_table());
     return status;
+}
+
+void print_ram(const uint8_t* ram, std::FILE* out) {
+    for (int row = 0; row < 2048; row += 32) {
+        std::fprintf(out, "ram %04X:", row);
+        for (int k = 0; k < 32; k++) std::fprintf(out, " %02X", ram[row + k]);
+        std::fputc('\n', out);
+    }
 }
 
 void set_picture_test_hook(PictureTestHook hook) { g_picture_test_hook = hook; }

@@ -25,6 +25,8 @@ struct TestEnvironment {
     int ram_fill = -1;            // VELTO_RAMFILL, -1 unset
     char autostart = 0;           // VELTO_AUTOSTART's first character, 0 unset
     bool autostart_twice = false; // VELTO_AUTOSTART_TWICE
+    bool autostart_once = false;  // VELTO_AUTOSTART_ONCE
+    bool ram_dump = false;        // VELTO_RAM_DUMP
     std::string audio_dump;       // VELTO_AUDIO_DUMP
     int trace_frame = -1;         // VELTO_TRACE_FRAME
     bool jam_trace = false;       // VELTO_JAMTRACE
@@ -51,7 +53,9 @@ using PictureTestHook = void (*)(Emulator&);
 void set_picture_test_hook(PictureTestHook hook);
 
 // Pieces of the run, shared with tests and tools.
-uint8_t autostart_buttons(int frame, char kind, bool twice, bool vs_system);
+uint8_t autostart_buttons(int frame, char kind, bool twice, bool vs_system, bool once = false);
+// "ram XXXX: " lines of 32 bytes each, the whole work RAM.
+void print_ram(const uint8_t* ram, std::FILE* out);
 uint64_t picture_hash(const uint16_t* cells);
 int distinct_colours(const uint16_t* cells);
 // The text of the nametable page selected by PPUCTRL, rows joined by newlines.

@@ -16,7 +16,8 @@ struct CpuState {
     uint8_t delayed_i;       // next IRQ poll uses prev_p
     uint8_t nmi_pending;
     uint16_t pc;
-    uint8_t reserved[6];
+    uint8_t irq_latched;     // a taken branch's first poll saw the IRQ line
+    uint8_t reserved[5];
     int64_t nmi_cycle;       // cycle the NMI edge counts as latched in
 };
 
@@ -33,7 +34,7 @@ struct Machine {
     uint8_t ram[2048];
 
     uint64_t cycle_count;
-    uint8_t open_bus;
+    uint8_t open_bus;        // external data bus: what unmapped reads see
     uint8_t irq_lines;
     uint8_t irq_sample;
     uint8_t dot_phase;
@@ -46,7 +47,8 @@ struct Machine {
     uint8_t dma_port_read_done;
     uint8_t frame_done;
     uint8_t trace_enabled;
-    uint8_t reserved0[3];
+    uint8_t cpu_bus;         // the CPU chip's internal data bus ($4015 reads drive only this one)
+    uint8_t reserved0[2];
 
     PpuState ppu;
     ApuState apu;

@@ -51,6 +51,8 @@ void ports_reset(Console& c) {
     PortState& p = c.m.ports;
     p.strobe = 0;
     p.out_bits = 0;
+    p.cpu_out = 0;
+    p.cpu_out_pending = 0;
     for (uint32_t& s : p.shift) s = 0;
 }
 
@@ -72,6 +74,20 @@ uint8_t port_read(Console& c, int port) {
     uint8_t v = port_value(c, port, static_cast<uint8_t>(c.m.ports.shift[port] & 1));
     c.m.ports.shift[port] = (c.m.ports.shift[port] >> 1) | 0x80000000u;
     return v;
+}
+
+void port_write_output(Console& c, uint8_t value) {
+    PortState& p = c.m.ports;
+    p.cpu_out = value & 7;
+    p.cpu_out_pending = 1;
+}
+
+void port_output_cycle(Console& c) {
+    PortState& p = c.m.ports;
+    // apu_parity 0 after the step: this cycle is a put cycle.
+    if (c.m.apu.apu_parity != 0) return;
+    p.cpu_out_pending = 0;
+    port_write_latch(c, p.cpu_out);
 }
 
 void port_write_latch(Console& c, uint8_t value) {

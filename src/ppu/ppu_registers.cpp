@@ -70,10 +70,17 @@ void vram_write(Console& c, unsigned address, uint8_t value) {
     }
 }
 
-// v moves after every $2007 access; the board sees the new address.
+// v moves after every $2007 access; the board sees the new address. While
+// rendering on a visible or the pre-render line the access lands on the
+// rendering counters: coarse X and Y both step, as at the fetches.
 void increment_after_2007(Console& c) {
     PpuState& p = c.m.ppu;
-    p.v = static_cast<uint16_t>((p.v + ((p.ctrl & 0x04) ? 32 : 1)) & 0x7FFF);
+    if ((p.mask & kRenderBits) && (p.scanline < 240 || p.scanline == c.timing->prerender_line)) {
+        increment_coarse_x(p);
+        increment_y(p);
+    } else {
+        p.v = static_cast<uint16_t>((p.v + ((p.ctrl & 0x04) ? 32 : 1)) & 0x7FFF);
+    }
     if ((p.v & 0x3000) == 0x2000 && c.links.nametable_seen) c.links.nametable_seen(c, static_cast<uint16_t>(p.v & 0x2FFF));
     if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, p.v);
 }
@@ -82,6 +89,11 @@ void increment_after_2007(Console& c) {
 // second or third dot: an NMI latched then can still be withdrawn.
 bool vblank_set_this_cycle(const Console& c) {
     return c.m.ppu.vbl_cycle == c.m.cycle_count && c.m.ppu.vbl_phase >= 1;
+}
+
+// Palette bytes as $2007 reads them: greyscale masks them as it masks the picture.
+uint8_t palette_read(const PpuState& p, unsigned address) {
+    return static_cast<uint8_t>(p.palette[palette_slot(address)] & ((p.mask & 1) ? 0x30 : 0x3F));
 }
 
 uint8_t status_value(const Console& c, uint8_t open_bus) {
@@ -116,6 +128,9 @@ uint8_t read_data(Console& c) {
     uint8_t result;
     if (address < 0x3F00) {
         uint8_t fresh = vram_read(c, address);
+        // Boards that watch the pattern fetches see this read on the bus too
+        // (the MMC2 / MMC4 latches flip on tile FD / FE rows read here).
+        if (address < 0x2000 && c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(address));
         result = p.read_buffer;
         p.read_buffer = fresh;
         // Two reads within a few dots: the second returns the first one's byte.
@@ -125,7 +140,7 @@ uint8_t read_data(Console& c) {
         refresh_open_bus(p, 0xFF, result);
     } else {
         p.read_buffer = nametable_read(c, address - 0x1000);
-        result = static_cast<uint8_t>((decayed_open_bus(p) & 0xC0) | (p.palette[palette_slot(address)] & 0x3F));
+        result = static_cast<uint8_t>((decayed_open_bus(p) & 0xC0) | palette_read(p, address));
         refresh_open_bus(p, 0x3F, result);
     }
     increment_after_2007(c);
@@ -175,7 +190,7 @@ uint8_t ppu_peek_register(Console& c, uint16_t r) {
         case 7: {
             unsigned address = p.v & 0x3FFF;
             if (address < 0x3F00) return p.read_buffer;
-            return static_cast<uint8_t>((decayed_open_bus_peek(p) & 0xC0) | (p.palette[palette_slot(address)] & 0x3F));
+            return static_cast<uint8_t>((decayed_open_bus_peek(p) & 0xC0) | palette_read(p, address));
         }
         default: return decayed_open_bus_peek(p);
     }

@@ -10,7 +10,10 @@
 // checked in the screen text of the report as well. Boards the loader
 // refuses are skipped with the loader's reason, and so are ROMs on the
 // exclusion list below; UNIF images are converted by the loader and must
-// load and run like the others.
+// load and run like the others. The AccuracyCoin program has its own judge
+// (accuracy_judge.cpp): Start is pressed once at its menu, the results are
+// read from work RAM, the score and the failing tests are printed, and the
+// run fails only on a test outside its list of expected failures.
 //
 //   veltones_conformance [-j JOBS] [--roms DIR] [--program PATH] [--only TEXT]
 //                        [--judged-only] [--timeout SECONDS] [--verbose]
@@ -29,7 +32,10 @@
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
+
+#include "accuracy_judge.h"
 
 #ifndef VELTO_PROGRAM
 #define VELTO_PROGRAM "veltones"
@@ -107,6 +113,11 @@ enum class Verdict { pass, fail, skip };
 struct Outcome {
     Verdict verdict = Verdict::pass;
     std::string reason;
+    std::string notes;  // lines printed whatever the verdict
+
+    Outcome() = default;
+    Outcome(Verdict v, std::string why, std::string lines = "")
+        : verdict(v), reason(std::move(why)), notes(std::move(lines)) {}
 };
 
 struct Job {
@@ -141,7 +152,7 @@ bool read_manifest(const std::string& dir, bool judged_only, std::vector<Rom>& r
         }
         std::vector<std::string> f = split_tabs(line);
         if (f.size() < 5) continue;
-        bool judged = f[4] == "status6000" || f[4] == "screentext";
+        bool judged = f[4] == "status6000" || f[4] == "screentext" || f[4] == "accuracycoin";
         if (!judged && (judged_only || f[4] != "visual")) continue;
         Rom r;
         r.path = f[0];
@@ -171,6 +182,11 @@ bool start_job(Job& job, const std::string& program, const std::string& dir) {
         dup2(fds[1], 2);
         close(fds[0]);
         close(fds[1]);
+        if (job.rom->judge == "accuracycoin") {
+            setenv("VELTO_AUTOSTART", "1", 1);
+            setenv("VELTO_AUTOSTART_ONCE", "1", 1);
+            setenv("VELTO_RAM_DUMP", "1", 1);
+        }
         // Battery saves and the log of the runs go to a scratch folder.
         const char* scratch = std::getenv("VELTO_CONFORMANCE_DIR");
         std::string saves = std::string(scratch ? scratch : "/tmp/veltones-conformance") + "/saves";
@@ -338,6 +354,23 @@ std::string needs_person(const std::string& what) {
     return "";
 }
 
+Outcome judge_accuracycoin(const Rom& rom, const std::string& out) {
+    AccuracyResult r = judge_accuracy(out);
+    if (!r.error.empty() && r.total == 0) return {Verdict::fail, r.error};
+    Outcome o;
+    o.notes = "score " + rom.path + ": " + std::to_string(r.passed) + "/" + std::to_string(r.total) + " passed\n";
+    for (const std::string& t : r.failing) o.notes += "  failing: " + t + "\n";
+    for (const std::string& t : r.now_passing) o.notes += "  now passes (take it off the expected list): " + t + "\n";
+    if (!r.error.empty()) return {Verdict::fail, r.error, o.notes};
+    if (!r.unexpected.empty()) {
+        o.verdict = Verdict::fail;
+        o.reason = "unexpected failures:";
+        for (const std::string& t : r.unexpected) o.reason += " " + t + ";";
+        o.reason.pop_back();
+    }
+    return o;
+}
+
 Outcome judge_visual(const Rom& rom, const std::string& out, int code) {
     std::string refused = refusal(out);
     if (!refused.empty()) return {Verdict::skip, refused};
@@ -402,6 +435,7 @@ Outcome judge(const Rom& rom, const std::string& out, int wait_status, bool time
     }
     if (rom.judge == "visual") return judge_visual(rom, out, code);
     if (code == 255) return {Verdict::fail, "could not be loaded"};
+    if (rom.judge == "accuracycoin") return judge_accuracycoin(rom, out);
     std::string reason = judge_report(rom, out);
     if (reason.empty()) return {};
     return {Verdict::fail, reason};
@@ -501,6 +535,7 @@ int main(int argc, char** argv) {
             int status = 0;
             waitpid(j.pid, &status, 0);
             Outcome result = judge(*j.rom, j.output, status, j.timed_out);
+            if (!result.notes.empty()) std::printf("%s", result.notes.c_str());
             if (result.verdict == Verdict::pass) {
                 passed++;
                 if (verbose) std::printf("pass %s\n", j.rom->path.c_str());
