@@ -89,6 +89,15 @@ void serve_reset_requests(Emulator& e) {
     }
 }
 
+// Settings the main thread changed for the emulation thread's own fields.
+void serve_setting_requests(Emulator& e) {
+    EmulatorRequests& r = e.requests;
+    int8_t v = r.run_ahead_request.exchange(-1, std::memory_order_acq_rel);
+    if (v >= 0 && v <= 3) e.run_ahead = v;
+    v = r.frame_skip_request.exchange(-1, std::memory_order_acq_rel);
+    if (v >= 0 && v <= 9) e.handoff.frame_skip = static_cast<uint32_t>(v);
+}
+
 void run_displayed_frame(Emulator& e) {
     if (e.hooks.frame_with_run_ahead)
         e.hooks.frame_with_run_ahead(e);
@@ -159,6 +168,7 @@ TurnResult emu_thread_turn(Emulator& e, bool sleep) {
     serve_state_request(e);
     serve_rewind_requests(e);
     serve_reset_requests(e);
+    serve_setting_requests(e);
 
     // 7: nothing to run.
     bool paused = r.paused.load(std::memory_order_relaxed);
