@@ -160,7 +160,9 @@ void game_list_filter(GameList& list) {
     list.selected = 0;
     bool kept = false;
     for (int i = 0; i < static_cast<int>(list.shown.size()); i++) {
-        if (list.shown[i] == previous) {
+        // The parent entry always shows; while a search is typed it gives
+        // way to the first match, so Enter starts what was searched for.
+        if (list.shown[i] == previous && (list.entries[previous].kind != ENTRY_PARENT || list.search.empty())) {
             list.selected = i;
             kept = true;
         }

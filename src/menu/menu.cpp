@@ -158,7 +158,8 @@ std::string menu_item_label(const MenuItem& it) {
 const char* menu_item_help(int i) {
     const MenuItem& it = items()[i];
     if (it.help) return it.help;
-    if (it.kind == MENU_RADIO) {
+    // Radio items and the slots fall back on their submenu's help.
+    if (it.kind == MENU_RADIO || it.kind == MENU_ACTION) {
         int p = parent_of(i);
         if (p >= 0) return items()[p].help;
     }

@@ -40,9 +40,14 @@ void set_view(Menu& m, int v) {
     if (m.platform.apply_view) m.platform.apply_view(v);
 }
 int view(Menu&) { return S().view.value; }
-void set_border(Menu&, int v) { border_step(v - palette_state().border_mode); }
+// The palette module steps one at a time; the steps end a command-line choice.
+void set_border(Menu&, int v) {
+    for (int k = 0; k < 3 && palette_state().border_mode != v; k++) border_step(1);
+}
 int border(Menu&) { return palette_state().border_mode; }
-void set_palette(Menu&, int v) { palette_step(v - palette_state().palette_index); }
+void set_palette(Menu&, int v) {
+    for (int k = 0; k < kPaletteCount && palette_state().palette_index != v; k++) palette_step(1);
+}
 int palette(Menu&) { return palette_state().palette_index; }
 void set_focus_pause(Menu&, int v) { S().focus_pause = v != 0; }
 int focus_pause(Menu&) { return S().focus_pause ? 1 : 0; }
@@ -103,13 +108,14 @@ int accessory(Menu&) { return 0; }
 #define NAMED(f, arg, names, action, state) {MENU_RADIO, static_cast<uint8_t>((f) | NAME_TABLE), arg, nullptr, names, action, state, nullptr}
 #define CHECK(f, label, action, state, help) {MENU_CHECK, f, 0, label, nullptr, action, state, help}
 
-#define SLOTS(action)                                                                                       \
-    RADIO(0, 0, "Quick slot", action, nullptr, nullptr), SEP, RADIO(0, 1, "Slot 1", action, nullptr, nullptr),   \
-        RADIO(0, 2, "Slot 2", action, nullptr, nullptr), RADIO(0, 3, "Slot 3", action, nullptr, nullptr),       \
-        RADIO(0, 4, "Slot 4", action, nullptr, nullptr), RADIO(0, 5, "Slot 5", action, nullptr, nullptr),       \
-        RADIO(0, 6, "Slot 6", action, nullptr, nullptr), RADIO(0, 7, "Slot 7", action, nullptr, nullptr),       \
-        RADIO(0, 8, "Slot 8", action, nullptr, nullptr), RADIO(0, 9, "Slot 9", action, nullptr, nullptr),       \
-        RADIO(0, 10, "Slot 10", action, nullptr, nullptr)
+// Saving or loading closes the menu: the result shows over the game.
+#define SLOTS(action)                                                                                     \
+    ACT(0, "Quick slot", action, 0, nullptr), SEP, ACT(0, "Slot 1", action, 1, nullptr),                    \
+        ACT(0, "Slot 2", action, 2, nullptr), ACT(0, "Slot 3", action, 3, nullptr),                         \
+        ACT(0, "Slot 4", action, 4, nullptr), ACT(0, "Slot 5", action, 5, nullptr),                         \
+        ACT(0, "Slot 6", action, 6, nullptr), ACT(0, "Slot 7", action, 7, nullptr),                         \
+        ACT(0, "Slot 8", action, 8, nullptr), ACT(0, "Slot 9", action, 9, nullptr),                         \
+        ACT(0, "Slot 10", action, 10, nullptr)
 
 #define INFO_CHOICES RADIO(0, 0, "Off", nullptr, nullptr, nullptr), RADIO(0, 1, "On the screen", nullptr, nullptr, nullptr), \
         RADIO(0, 2, "In the title bar", nullptr, nullptr, nullptr)
