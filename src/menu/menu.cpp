@@ -545,6 +545,10 @@ void menu_mouse(Menu& m, int kind, int x, int y, int button) {
 void menu_state_result(Menu& m, int result) {
     if (result == STATE_RESULT_NONE) return;
     bool save = m.last_state_kind == STATE_SAVE;
+    std::printf("VeltoNES: %s\n", result == STATE_SAVED    ? "state saved"
+                                 : result == STATE_LOADED ? "state loaded"
+                                 : save                   ? "state not saved"
+                                                          : "state not loaded");
     if (m.open && result == STATE_LOADED) {
         menu_resume(m);
         return;
