@@ -10,6 +10,7 @@
 #include "core/frame_loop.h"
 #include "frontend/screenshot.h"
 #include "frontend/window.h"
+#include "menu/menu_sdl.h"
 
 namespace {
 
@@ -62,6 +63,7 @@ void screenshot_hook(Emulator& e) {
     pump_events();
     SDL_Delay(100);
     pump_events();
+    menu_for_screenshot(e);
 
     static uint16_t cells[kFrameWidth * kFrameHeight];
     std::memcpy(cells, latest_frame(e.handoff), sizeof cells);

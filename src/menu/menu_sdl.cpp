@@ -234,7 +234,7 @@ int last_mouse_x = 0, last_mouse_y = 0;
 
 }  // namespace
 
-void menu_start(Emulator& e, const CommandLine& cl, bool game_loaded) {
+void menu_attach(Emulator& e) {
     Menu& m = program_menu();
     m.emu = &e;
     m.platform.apply_view = apply_view;
@@ -244,8 +244,18 @@ void menu_start(Emulator& e, const CommandLine& cl, bool game_loaded) {
     m.platform.key_name = scancode_name;
     m.platform.swap_ports = swap_ports;
     m.write_settings = write_program_settings;
-    m.grow = !cl.no_menu_grow;
     m.now_ms = SDL_GetTicks();
+    PresentHooks hooks;
+    hooks.picture_area = picture_area;
+    hooks.overlay = overlay;
+    set_present_hooks(hooks);
+    menu_game_changed(e);
+}
+
+void menu_start(Emulator& e, const CommandLine& cl, bool game_loaded) {
+    Menu& m = program_menu();
+    menu_attach(e);
+    m.grow = !cl.no_menu_grow;
     random_seed(static_cast<uint64_t>(std::time(nullptr)) * 0x9E3779B97F4A7C15ull + 1);
     const Settings& s = program_settings();
     if (!cl.dir.empty()) {
@@ -255,13 +265,8 @@ void menu_start(Emulator& e, const CommandLine& cl, bool game_loaded) {
         m.list.folder = s.dir;
         m.list.pick = s.pick;
     }
-    PresentHooks hooks;
-    hooks.picture_area = picture_area;
-    hooks.overlay = overlay;
-    set_present_hooks(hooks);
     g.live_shot = std::getenv("VELTO_SHOT_LIVE");
     if (g.live_shot && *g.live_shot) std::signal(SIGUSR1, on_live_shot_signal);
-    menu_game_changed(e);
 
     if (!game_loaded) {
         menu_start_without_game(m, cl.random);
@@ -417,4 +422,23 @@ void menu_main_pass(Emulator& e) {
         m.controls.held[0] = r.pad[0];
         m.controls.held[1] = r.pad[1];
     }
+}
+
+void menu_for_screenshot(Emulator& e) {
+    const char* bar = std::getenv("VELTO_SHOT_MENU");
+    const char* page = std::getenv("VELTO_SHOT_PAGE");
+    if (!bar && !page) return;
+    Menu& m = program_menu();
+    menu_attach(e);
+    m.write_settings = nullptr;  // a screenshot run changes nothing
+    m.grow = false;
+    m.running_game = e.game_loaded && e.game ? e.game->game_path : "";
+    // The headless run owns the machine: the menu sees its game directly.
+    e.requests.game_running.store(e.game_loaded);
+    menu_open_bar(m);
+    // A value n of 2 or more highlights selectable item n - 2 (from 0).
+    int n = bar ? std::atoi(bar) : 0;
+    for (int k = 2; k < n; k++) menu_key(m, SC_DOWN, 0, false);
+    m.hovered_since = m.now_ms - 1000;  // its help shows at once
+    if (page) menu_open_page(m, std::atoi(page));
 }

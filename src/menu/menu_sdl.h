@@ -10,6 +10,11 @@ struct CommandLine;
 // list's folder, and the menu a start without a game (or --menu,
 // --menu-page, --random) asks for.
 void menu_start(Emulator& e, const CommandLine& cl, bool game_loaded);
+// The menu's hooks into the window (start-up and screenshots).
+void menu_attach(Emulator& e);
+// The screenshot run (VELTO_SHOT_MENU, VELTO_SHOT_PAGE): the menu bar,
+// with selectable item n - 2 highlighted for a value n of 2 or more, or a page.
+void menu_for_screenshot(Emulator& e);
 // An event for the menu (F11, guide button, keys and mouse while open,
 // quit, file drop). True when the menu took it.
 bool menu_handle_event(Emulator& e, const SDL_Event& ev);
