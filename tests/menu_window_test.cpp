@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "frontend/settings.h"
 #include "menu/canvas.h"
 #include "menu/menu_pages.h"
 #include "xvfb_session.h"
@@ -111,7 +112,9 @@ TEST(MenuWindow, BarOverTheDimmedGameAt768x720) {
 TEST(MenuWindow, WithoutAGameTheListOpensAndGameItemsAreGrey) {
     NEED_DISPLAY();
     Folder f;
-    std::string out = xvfb::run(f.path, "start\nshot list\nxdotool key Escape\nshot bar\nfinish\n");
+    std::ofstream(f.path + "/broken.nes") << "not a game at all";
+    std::string out = xvfb::run(f.path, "start\nshot list\nxdotool key Escape\nshot bar\nfinish\n"
+                                        "start \"$D/broken.nes\"\nshot broken\nfinish\n");
     ASSERT_NE(out.find("exit=0"), std::string::npos) << out;
     xvfb::Picture list = f.shot("list"), bar = f.shot("bar");
     ASSERT_EQ(list.w, 1440);  // the window grew for the page
@@ -123,6 +126,12 @@ TEST(MenuWindow, WithoutAGameTheListOpensAndGameItemsAreGrey) {
     EXPECT_TRUE(shows_text(bar, 32, 55, "Random game", 0xF0F0F0, 0x34343A));
     EXPECT_TRUE(shows_text(bar, 32, 88, "_Reset", 0x85858C, 0x34343A, true));
     EXPECT_TRUE(shows_text(bar, 32, 112, "_Power cycle", 0x85858C, 0x34343A, true));
+    // A game that does not load says why in the window, over the list.
+    xvfb::Picture broken = f.shot("broken");
+    std::string why = "load: not an NES / Famicom / Disk System game";
+    int w = static_cast<int>(why.size()) * 9 + 32;
+    EXPECT_TRUE(shows_text(broken, 12 + (936 - w) / 2 + 16, 720 - 36 - 36 + 10, why, 0xF0F0F0, 0x202024));
+    EXPECT_NE(out.find("is not an iNES ROM"), std::string::npos) << out;
 }
 
 // The page frame at 1440 x 720 and the list of a folder: rows, counter,
@@ -233,9 +242,11 @@ TEST(MenuWindow, AUserSessionWithoutOptionsAndItsSettingsAfterARestart) {
         EXPECT_NE(cfg->find("turbo6 2\n26 81 80 79 "), std::string::npos) << *cfg;
         EXPECT_NE(cfg->find("pick Banana.nes\n"), std::string::npos) << *cfg;
     }
-    // The folder as the list had it; read back, its links are resolved.
-    EXPECT_NE(first.find("dir " + f.path + "/home\n"), std::string::npos) << first;
-    EXPECT_NE(last.find("dir " + f.path + "/games\n"), std::string::npos) << last;
+    // The folder as the list had it, stored relative to the program's
+    // folder; read back, its links are resolved.
+    std::string program_folder = std::filesystem::canonical(VELTO_PROGRAM).parent_path().string() + "/";
+    EXPECT_NE(first.find("dir " + stored_folder(f.path + "/home", program_folder) + "\n"), std::string::npos) << first;
+    EXPECT_NE(last.find("dir " + stored_folder(f.path + "/games", program_folder) + "\n"), std::string::npos) << last;
     // After the restart the list highlights the game picked last time.
     EXPECT_NE(out.find("title=VeltoNES 1.1 - Banana.nes"), std::string::npos) << out;
 }

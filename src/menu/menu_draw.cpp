@@ -251,7 +251,12 @@ void draw_menu_page(Menu& m, Canvas& c) {
     draw_plain_text(c, 976, 62, "Live preview", kGrey);
     canvas_outline(c, 975, 83, 438, 360, 0xFF5C5C66);
     // The preview box stays see-through: the game picture is drawn under it.
-    canvas_fill(c, 976, 84, 436, 358, 0x00000000);
+    if (menu_game_loaded(m)) {
+        canvas_fill(c, 976, 84, 436, 358, 0x00000000);
+    } else {
+        canvas_fill(c, 976, 84, 436, 358, 0xFF101014);
+        draw_plain_text(c, 976 + (436 - text_width("No game loaded")) / 2, 84 + 174, "No game loaded", kGrey);
+    }
     draw_plain_text(c, 976, 454, "Details", kGrey);
     canvas_fill(c, 976, 473, 436, 1, 0xFF4A4A52);
     std::string name, text;
@@ -292,12 +297,15 @@ void draw_menu_page(Menu& m, Canvas& c) {
 void draw_notice(Menu& m, Canvas& c) {
     std::string text = notice_text(m);
     if (text.empty()) return;
-    std::vector<std::string> lines = wrap(text, 70);
+    std::vector<std::string> lines = wrap(text, 90);
     size_t longest = 0;
     for (const auto& l : lines) longest = l.size() > longest ? l.size() : longest;
     int w = static_cast<int>(longest) * 9 + 32, h = static_cast<int>(lines.size()) * 16 + 20;
-    int x = (c.w - w) / 2, y = c.h - h - 40;
-    canvas_fill(c, x, y, w, h, 0xE0202024);
+    // On a page the notice sits at the foot of the left panel.
+    bool page = m.open && m.page != PAGE_NONE;
+    int x = page ? 12 + (936 - w) / 2 : (c.w - w) / 2;
+    int y = c.h - h - (page ? 36 : 40);
+    canvas_fill(c, x, y, w, h, 0xFF202024);
     canvas_outline(c, x, y, w, h, kLine);
     for (size_t k = 0; k < lines.size(); k++)
         draw_plain_text(c, x + 16, y + 10 + static_cast<int>(k) * 16, lines[k], kText);
