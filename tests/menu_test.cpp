@@ -11,6 +11,7 @@
 
 #include "core/emu_thread.h"
 #include "frontend/settings.h"
+#include "ines_file.h"
 #include "input/bindings.h"
 #include "menu/canvas.h"
 #include "menu/font.h"
@@ -33,6 +34,7 @@ protected:
     Menu m;
     Settings saved = program_settings();
     Bindings saved_bindings = input_settings().bindings;
+    TempDir games;  // the game list's folder: empty
 
     void SetUp() override {
         g_writes = 0;
@@ -40,6 +42,7 @@ protected:
         g_bezel = false;
         program_settings() = Settings{};
         m.emu = e.get();
+        m.list.folder = games.path;
         m.write_settings = [] { return ++g_writes > 0; };
         m.platform.apply_volume = [](int v) { g_volume_applied = v; };
         m.platform.apply_view = [](int v) { g_view_applied = v; };
@@ -150,7 +153,7 @@ TEST_F(MenuTest, SavingTheQuickSlotAsksTheEmulationThreadAndCloses) {
     m.now_ms = 1000 + 1800;
     EXPECT_EQ(notice_text(m), "");
     menu_state_result(m, STATE_FAILED);
-    EXPECT_EQ(notice_text(m), "State not saved (see errors.log)");
+    EXPECT_EQ(notice_text(m), "State not saved");
     m.last_state_kind = STATE_LOAD;
     menu_state_result(m, STATE_FAILED);
     EXPECT_EQ(notice_text(m), "No saved state for this game yet");
@@ -217,6 +220,24 @@ TEST_F(MenuTest, ResetAllSettingsNeedsTwoPressesInARow) {
     EXPECT_TRUE(program_settings().kept[KEPT_VIDEO].empty());
     EXPECT_EQ(g_volume_applied, 100);
     EXPECT_GE(g_writes, 1);
+}
+
+TEST_F(MenuTest, PadButtonsActAsKeys) {
+    game(true);
+    menu_open_bar(m);
+    int n = 0;
+    const MenuItem* t = menu_items(&n);
+    menu_pad_button(m, BUTTON_RB);
+    EXPECT_STREQ(t[m.title].label, "_Display");
+    menu_pad_button(m, BUTTON_LB);
+    EXPECT_STREQ(t[m.title].label, "_Game");
+    menu_pad_button(m, BUTTON_DPAD_DOWN);
+    EXPECT_EQ(highlighted(), "Random game");
+    menu_pad_button(m, BUTTON_A);  // Random game with no games in the folder: the bar stays
+    EXPECT_EQ(m.page, PAGE_NONE);
+    EXPECT_TRUE(m.open);
+    menu_pad_button(m, BUTTON_B);
+    EXPECT_FALSE(m.open);
 }
 
 TEST_F(MenuTest, StretchedViewsAreNotPossibleWithABezel) {

@@ -76,7 +76,9 @@ struct Folder {
 TEST(MenuWindow, BarOverTheDimmedGameAt768x720) {
     NEED_DISPLAY();
     Folder f;
-    std::string out = xvfb::run(f.path, "start '" + kDemo + "'\nshot game\nxdotool key F11\nshot bar\nfinish\n");
+    std::string out = xvfb::run(f.path, "start '" + kDemo + "'\nshot game\nxdotool key F11\nshot bar\n"
+                                        "xdotool mousemove --window $W 100 10 click 1\nshot display\n"
+                                        "xdotool mousemove --window $W 600 600 click 1\nshot closed\nfinish\n");
     ASSERT_NE(out.find("exit=0"), std::string::npos) << out;
     xvfb::Picture game = f.shot("game"), bar = f.shot("bar");
     ASSERT_EQ(bar.w, 768);
@@ -105,6 +107,13 @@ TEST(MenuWindow, BarOverTheDimmedGameAt768x720) {
     EXPECT_GE(before, 230);
     EXPECT_LE(after, before * 135 / 255 + 2);
     EXPECT_GE(after, before * 135 / 255 - 2);
+    // A click on a title opens it; a click outside the menu closes it.
+    xvfb::Picture display = f.shot("display"), closed = f.shot("closed");
+    EXPECT_EQ(display.at(70, 2), 0x3C6EA8u);
+    EXPECT_EQ(display.at(5, 2), 0x2B2B30u);
+    EXPECT_TRUE(shows_text(display, 64 + 12, 5, "_Display", 0xF0F0F0, 0x3C6EA8, true));
+    EXPECT_NE(closed.at(700, 2), 0x2B2B30u);
+    EXPECT_NE(closed.at(700, 23), 0x5C5C66u);
 }
 
 // Without a game the program opens on the game list; Escape leads to the

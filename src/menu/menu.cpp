@@ -562,7 +562,7 @@ void menu_state_result(Menu& m, int result) {
         return;
     }
     if (result == STATE_FAILED && save)
-        show_notice(m, NOTICE_MESSAGE, "State not saved (see errors.log)");
+        show_notice(m, NOTICE_MESSAGE, "State not saved");
     else
         show_notice(m, result);
 }
