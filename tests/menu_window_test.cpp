@@ -198,14 +198,22 @@ TEST(MenuWindow, MenuOptionsAct) {
     std::filesystem::copy_file(kDemo, f.path + "/one/only.nes");
     std::string out = xvfb::run(
         f.path, "start --dir \"$D/one\" --random\nsleep 0.5\necho \"title=$(xdotool getwindowname $W)\"\nfinish\n"
+                "echo \"dirline=$(grep '^dir' \"$D/v.cfg\")\"\n"
                 "start --menu-page controls '" + kDemo + "'\nshot controls\nfinish\n"
-                "start --no-menu-grow --menu-page load '" + kDemo + "'\nshot small\nfinish\n");
+                "start --no-menu-grow --menu-page load '" + kDemo + "'\nshot small\nfinish\n"
+                "rm -f \"$D/v.cfg\"\nstart games/apple.nes\nxdotool key F11 Return\nshot relative\nfinish\n");
     EXPECT_NE(out.find("title=VeltoNES 1.1 - only.nes"), std::string::npos) << out;
+    EXPECT_NE(out.find("dirline=\n"), std::string::npos) << out;  // --dir is not saved
     xvfb::Picture controls = f.shot("controls"), small = f.shot("small");
     EXPECT_EQ(controls.w, 1440);
     EXPECT_TRUE(shows_text(controls, 16, 13, "Input > Controller setup", 0x85858C, 0x2B2B30));
     EXPECT_EQ(small.w, 768);
     EXPECT_EQ(small.h, 720);
+    // A game given by a relative path: the list opens on its full folder
+    // with the game highlighted and marked as running.
+    xvfb::Picture relative = f.shot("relative");
+    EXPECT_TRUE(shows_text(relative, page_x(20 + 8 * 6), page_y(row_y(1)), f.path + "/games", 0xF0F0F0, 0x27272C));
+    EXPECT_TRUE(shows_text(relative, page_x(20 + 86 * 6), page_y(90 + 38 + 3), "running", 0x85858C, 0x285C80));
 }
 
 // A whole session with no command-line option but the settings and saves

@@ -225,6 +225,9 @@ void list_draw(Menu& m, Canvas& c) {
 }  // namespace
 
 void game_list_store_settings(Menu& m) {
+    // The folder given with --dir holds for the run: the file keeps its own
+    // folder and pick until the user goes to another folder.
+    if (!m.one_run_folder.empty() && m.list.folder == m.one_run_folder) return;
     Settings& s = program_settings();
     s.dir = m.list.folder;
     const GameListEntry* e = game_list_current(m.list);

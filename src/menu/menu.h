@@ -119,6 +119,7 @@ struct Menu {
     int last_state_kind = 0;   // the kind of the last save-state request
 
     GameList list;
+    std::string one_run_folder;  // --dir: the list's folder for this run only
     ControlsPage controls;
     SaveStatesPage states;
 

@@ -261,6 +261,7 @@ void menu_start(Emulator& e, const CommandLine& cl, bool game_loaded) {
     if (!cl.dir.empty()) {
         // --dir holds for this run; the remembered pick belongs to the saved folder.
         m.list.folder = cl.dir;
+        m.one_run_folder = cl.dir;
     } else {
         m.list.folder = s.dir;
         m.list.pick = s.pick;
@@ -427,7 +428,8 @@ void menu_main_pass(Emulator& e) {
 void menu_for_screenshot(Emulator& e) {
     const char* bar = std::getenv("VELTO_SHOT_MENU");
     const char* page = std::getenv("VELTO_SHOT_PAGE");
-    if (!bar && !page) return;
+    const char* picture = std::getenv("VELTO_SHOT_CTLPIC");
+    if (!bar && !page && !picture) return;
     Menu& m = program_menu();
     menu_attach(e);
     m.write_settings = nullptr;  // a screenshot run changes nothing
@@ -441,4 +443,13 @@ void menu_for_screenshot(Emulator& e) {
     for (int k = 2; k < n; k++) menu_key(m, SC_DOWN, 0, false);
     m.hovered_since = m.now_ms - 1000;  // its help shows at once
     if (page) menu_open_page(m, std::atoi(page));
+    // n >= 1: the controller picture of player (n - 1) & 1, the Famicom
+    // drawing when (n - 1) >> 1 is odd.
+    int n_picture = picture ? std::atoi(picture) : 0;
+    if (n_picture >= 1) {
+        menu_open_page(m, PAGE_CONTROLS);
+        m.controls.picture = true;
+        m.controls.picture_player = (n_picture - 1) & 1;
+        m.controls.famicom = (((n_picture - 1) >> 1) & 1) != 0;
+    }
 }

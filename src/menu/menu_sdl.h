@@ -12,8 +12,9 @@ struct CommandLine;
 void menu_start(Emulator& e, const CommandLine& cl, bool game_loaded);
 // The menu's hooks into the window (start-up and screenshots).
 void menu_attach(Emulator& e);
-// The screenshot run (VELTO_SHOT_MENU, VELTO_SHOT_PAGE): the menu bar,
-// with selectable item n - 2 highlighted for a value n of 2 or more, or a page.
+// The screenshot run (VELTO_SHOT_MENU, VELTO_SHOT_PAGE, VELTO_SHOT_CTLPIC):
+// the menu bar, with selectable item n - 2 highlighted for a value n of 2
+// or more, a page, or the controller picture.
 void menu_for_screenshot(Emulator& e);
 // An event for the menu (F11, guide button, keys and mouse while open,
 // quit, file drop). True when the menu took it.
