@@ -267,3 +267,17 @@ TEST(MenuWindow, AUserSessionWithoutOptionsAndItsSettingsAfterARestart) {
     // After the restart the list highlights the game picked last time.
     EXPECT_NE(out.find("title=VeltoNES 1.1 - Banana.nes"), std::string::npos) << out;
 }
+
+// The controller picture lights the buttons held on the keyboard.
+TEST(MenuWindow, ControllerPictureShowsHeldButtons) {
+    NEED_DISPLAY();
+    Folder f;
+    std::string out = xvfb::run(f.path, "start --menu-page controls '" + kDemo + "'\nxdotool key Tab\nshot idle\n"
+                                        "xdotool keydown x\nshot held\nxdotool keyup x\nfinish\n");
+    ASSERT_NE(out.find("exit=0"), std::string::npos) << out;
+    xvfb::Picture idle = f.shot("idle"), held = f.shot("held");
+    int ax = page_x(457), ay = page_y(187), bx = page_x(397);  // the middles of A and B
+    EXPECT_EQ(idle.at(ax, ay), 0x101014u);
+    EXPECT_EQ(held.at(ax, ay), 0xE04040u);
+    EXPECT_EQ(held.at(bx, ay), 0x101014u);
+}

@@ -304,6 +304,7 @@ void draw_picture(Menu& m, Canvas& c) {
         page_text(c, 20 + (line % 2) * 300, row_y(19 + line / 2), buf, kColourDim);
         line++;
     }
+    page_text(c, 20, row_y(23), "Accessory:  Standard controllers", kColourDim);
     page_text(c, 20, row_y(24), "Press buttons to test    1 / 2: player    F: NES / Famicom    Esc / Tab / click: table",
               kColourDim);
 }
