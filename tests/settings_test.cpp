@@ -484,3 +484,15 @@ TEST(Settings, GameListFolderIsStoredRelativeToTheProgram) {
     parse_settings(text.c_str(), s, b, program);
     EXPECT_EQ(s.dir, roms);
 }
+
+TEST(Settings, OverLongGameListFolderIsRefusedWithALine) {
+    Settings s;
+    Bindings b = default_bindings();
+    std::string text = "dir /" + std::string(5000, 'd') + "\npick game.nes\n";
+    testing::internal::CaptureStdout();
+    parse_settings(text.c_str(), s, b, "/opt/velto/");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(s.dir.empty());
+    EXPECT_TRUE(s.pick.empty());
+    EXPECT_NE(out.find("game-list folder in the settings is 5001 characters long"), std::string::npos) << out;
+}

@@ -193,6 +193,10 @@ void read_key(int key, const char*& p, Settings& s, Bindings& b, const std::stri
             break;
         case KEY_DIR: {
             std::string path = rest_of_line(p);
+            if (path.size() > kDirLimit)
+                std::printf("VeltoNES: the game-list folder in the settings is %zu characters long, at most %zu are "
+                            "used; the list starts in the default folder\n",
+                            path.size(), kDirLimit);
             s.dir = resolve_folder(path, program_folder);
             dir_dropped = s.dir.empty();
             if (dir_dropped) s.pick.clear();

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstdlib>
 
+#include "cart/archive_reader.h"
 #include "core/emu_thread.h"
 #include "frontend/settings.h"
 #include "input/bindings.h"
@@ -62,8 +63,8 @@ void start_entry(Menu& m) {
     std::string path;
     if (!join_list_path(m.list.folder, e->name, path)) {
         show_notice(m, NOTICE_MESSAGE, "Not opened: the path would be longer than 4095 characters");
-        std::printf("VeltoNES: not opened: the path of '%s' would be longer than %zu characters\n", e->name.c_str(),
-                    kGameListPathLimit);
+        std::printf("VeltoNES: not opened: the path of '%s' would be longer than %zu characters\n",
+                    printable_name(e->name).c_str(), kGameListPathLimit);
         return;
     }
     if (e->kind == ENTRY_FOLDER) {

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "cart/archive_reader.h"
 #include "core/emu_thread.h"
 #include "frontend/settings.h"
 #include "input/bindings.h"
@@ -278,7 +279,7 @@ bool menu_start_game(Menu& m, const std::string& path) {
         show_notice(m, NOTICE_MESSAGE, "Not loaded: the path is too long");
         return false;
     }
-    std::printf("VeltoNES: loading %s\n", path.c_str());
+    std::printf("VeltoNES: loading %s\n", printable_name(path).c_str());
     if (m.open) menu_resume(m);
     // The game runs once the emulation thread has loaded it.
     m.emu->requests.paused.store(false);
