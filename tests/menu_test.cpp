@@ -240,6 +240,30 @@ TEST_F(MenuTest, PadButtonsActAsKeys) {
     EXPECT_FALSE(m.open);
 }
 
+TEST_F(MenuTest, AGameThatDoesNotLoadFromTheListBringsTheListBack) {
+    game(false);
+    menu_open_page(m, PAGE_LOAD_GAME);
+    std::string path = games.path + "/broken.nes";
+    ASSERT_TRUE(menu_start_game(m, path));
+    EXPECT_FALSE(m.open);
+    char taken[kLoadPathSize];
+    ASSERT_TRUE(take_load_request(e->requests, taken));
+    EXPECT_EQ(path, taken);
+    menu_check_list_load(m);  // not ended yet
+    EXPECT_FALSE(m.open);
+    e->requests.slots_changed.store(true);  // ended, and no game runs
+    menu_check_list_load(m);
+    EXPECT_TRUE(m.open);
+    EXPECT_EQ(m.page, PAGE_LOAD_GAME);
+    // A load that works leaves the menu closed.
+    ASSERT_TRUE(menu_start_game(m, path));
+    take_load_request(e->requests, taken);
+    game(true);
+    e->requests.slots_changed.store(true);
+    menu_check_list_load(m);
+    EXPECT_FALSE(m.open);
+}
+
 TEST_F(MenuTest, StretchedViewsAreNotPossibleWithABezel) {
     g_bezel = true;
     int stretched = find("Full screen, stretched");

@@ -143,8 +143,12 @@ bool emu_load_game(Emulator& e, const char* path) {
     r.loading.store(true);
     bool ok = load_game(e.console, e.game, path, e.load_settings);
     r.loading.store(false);
-    r.slots_changed.store(true);
-    if (!ok) return false;
+    // slots_changed also tells the main thread that the load has ended: on
+    // success it is raised once the game counts as running.
+    if (!ok) {
+        r.slots_changed.store(true);
+        return false;
+    }
     // The arcade boards' RGB picture chips have colour tables of their own.
     set_rgb_ppu_table(e.console.vs_system ? vs_rgb_table(e.console.vs_ppu_type) : nullptr);
     console_attach_host(e.console, e.handoff, &e.input);
@@ -154,6 +158,7 @@ bool emu_load_game(Emulator& e, const char* path) {
     e.ring.game_loaded.store(true);
     r.game_running.store(true);
     r.title_refresh.store(true);
+    r.slots_changed.store(true);
     unpause_unless_menu(e);
     return true;
 }

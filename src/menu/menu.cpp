@@ -275,11 +275,16 @@ bool menu_state_request(Menu& m, int slot, int kind) {
 }
 
 bool menu_start_game(Menu& m, const std::string& path) {
+    // With no game running, the list comes back if this one does not load:
+    // the emulation thread raises slots_changed when a load has ended.
+    bool none_running = !menu_game_loaded(m);
+    if (none_running) m.emu->requests.slots_changed.store(false);
     if (!post_load_request(m.emu->requests, path.c_str())) {
         show_notice(m, NOTICE_MESSAGE, "Not loaded: the path is too long");
         return false;
     }
     std::printf("VeltoNES: loading %s\n", printable_name(path).c_str());
+    m.list_load_waiting = none_running;
     if (m.open) menu_resume(m);
     // The game runs once the emulation thread has loaded it.
     m.emu->requests.paused.store(false);
@@ -566,4 +571,12 @@ void menu_state_result(Menu& m, int result) {
         show_notice(m, NOTICE_MESSAGE, "State not saved");
     else
         show_notice(m, result);
+}
+
+void menu_check_list_load(Menu& m) {
+    if (!m.list_load_waiting || !m.emu->requests.slots_changed.load()) return;
+    m.list_load_waiting = false;
+    if (menu_game_loaded(m) || m.open) return;
+    m.list.pick = program_settings().pick;  // the game that failed stays highlighted
+    menu_open_page(m, PAGE_LOAD_GAME);
 }

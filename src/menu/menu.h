@@ -116,6 +116,7 @@ struct Menu {
     bool mouse_button_held = false;
 
     std::string running_game;  // full path of the game running, or ""
+    bool list_load_waiting = false;  // a game started from the list with none running
     int last_state_kind = 0;   // the kind of the last save-state request
 
     GameList list;
@@ -170,6 +171,9 @@ void menu_activate(Menu& m, int item);
 
 // The game list's folder and highlighted game into the settings.
 void game_list_store_settings(Menu& m);
+// Once per main-loop pass: a game the list started without one running
+// that did not load brings the list back (the notice says why).
+void menu_check_list_load(Menu& m);
 // Start-up without a game: the game list page (or a random game).
 void menu_start_without_game(Menu& m, bool random);
 // "Reset all settings" (the second press).

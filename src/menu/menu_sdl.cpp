@@ -404,6 +404,7 @@ void menu_main_pass(Emulator& e) {
     if (log_take_error_notice(error)) show_notice(m, NOTICE_ERROR, error);
     uint8_t result = e.requests.state_result.exchange(STATE_RESULT_NONE);
     if (result != STATE_RESULT_NONE) menu_state_result(m, result);
+    menu_check_list_load(m);
     if (!m.open) return;
 
     InputSnapshot in;
