@@ -156,7 +156,9 @@ TEST(GameList, PathsAreRefusedNotCut) {
 TEST(GameList, MovingClampsAndScrollFollows) {
     GameList l;
     for (int i = 0; i < 40; i++) {
-        l.entries.push_back({ENTRY_GAME, "g" + std::to_string(i)});
+        std::string name = "g";
+        name += std::to_string(i);
+        l.entries.push_back({ENTRY_GAME, name});
         l.shown.push_back(i);
     }
     game_list_move(l, 25);
