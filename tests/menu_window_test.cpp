@@ -78,7 +78,11 @@ TEST(MenuWindow, BarOverTheDimmedGameAt768x720) {
     Folder f;
     std::string out = xvfb::run(f.path, "start '" + kDemo + "'\nshot game\nxdotool key F11\nshot bar\n"
                                         "xdotool mousemove --window $W 100 10 click 1\nshot display\n"
-                                        "xdotool mousemove --window $W 600 600 click 1\nshot closed\nfinish\n");
+                                        "xdotool mousemove --window $W 600 600 click 1\nshot closed\n"
+                                        "xdotool key F11 Return; sleep 0.5\n"
+                                        "echo \"grown=$(xdotool getwindowgeometry $W | grep Geometry)\"\n"
+                                        "xdotool key Escape Escape; sleep 0.5\n"
+                                        "echo \"back=$(xdotool getwindowgeometry $W | grep Geometry)\"\nfinish\n");
     ASSERT_NE(out.find("exit=0"), std::string::npos) << out;
     xvfb::Picture game = f.shot("game"), bar = f.shot("bar");
     ASSERT_EQ(bar.w, 768);
@@ -114,6 +118,9 @@ TEST(MenuWindow, BarOverTheDimmedGameAt768x720) {
     EXPECT_TRUE(shows_text(display, 64 + 12, 5, "_Display", 0xF0F0F0, 0x3C6EA8, true));
     EXPECT_NE(closed.at(700, 2), 0x2B2B30u);
     EXPECT_NE(closed.at(700, 23), 0x5C5C66u);
+    // A page grows the window to 1440 x 720; closing the menu gives the size back.
+    EXPECT_NE(out.find("grown=  Geometry: 1440x720"), std::string::npos) << out;
+    EXPECT_NE(out.find("back=  Geometry: 768x720"), std::string::npos) << out;
 }
 
 // Without a game the program opens on the game list; Escape leads to the
