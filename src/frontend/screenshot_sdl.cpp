@@ -20,7 +20,9 @@ void pump_events() {
     }
 }
 
-bool write_ppm(const char* path, const std::vector<uint8_t>& rgb, int w, int h) {
+}  // namespace
+
+bool write_ppm_file(const char* path, const std::vector<uint8_t>& rgb, int w, int h) {
     std::string tmp = std::string(path) + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return false;
@@ -31,8 +33,6 @@ bool write_ppm(const char* path, const std::vector<uint8_t>& rgb, int w, int h) 
     if (!ok) std::remove(tmp.c_str());
     return ok;
 }
-
-}  // namespace
 
 void screenshot_hook(Emulator& e) {
     const char* path = std::getenv("VELTO_SHOT");
@@ -90,7 +90,7 @@ void screenshot_hook(Emulator& e) {
         std::vector<uint8_t> rgb;
         int ow = 0, oh = 0;
         present_picture(cells, region, &rgb, &ow, &oh);
-        if (write_ppm(path, rgb, ow, oh))
+        if (write_ppm_file(path, rgb, ow, oh))
             std::printf("gpu-shot: %s filter %d -> %s (%dx%d)\n", "cpu", 0, path, ow, oh);
         else
             std::printf("VeltoNES: could not write %s\n", path);

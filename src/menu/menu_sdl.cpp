@@ -11,6 +11,7 @@
 #include "core/emu_thread.h"
 #include "frontend/log.h"
 #include "frontend/options.h"
+#include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/window.h"
 #include "input/poll.h"
@@ -109,18 +110,6 @@ void upload_and_draw(SDL_Renderer* renderer, SDL_Texture* canvas, int cw, int ch
     SDL_RenderCopy(renderer, canvas, &src, &dest);
 }
 
-bool write_ppm(const char* path, const std::vector<uint8_t>& rgb, int w, int h) {
-    std::string tmp = std::string(path) + ".tmp";
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    std::fprintf(f, "P6\n%d %d\n255\n", w, h);
-    bool ok = std::fwrite(rgb.data(), 1, rgb.size(), f) == rgb.size();
-    ok = std::fclose(f) == 0 && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path) == 0;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
-}
-
 // VELTO_SHOT_LIVE: on SIGUSR1 the next present is also written as a PPM
 // (for tests that drive the window).
 void live_shot(SDL_Renderer* renderer, int w, int h) {
@@ -134,7 +123,7 @@ void live_shot(SDL_Renderer* renderer, int w, int h) {
         rgb[i * 3 + 1] = static_cast<uint8_t>(argb[i] >> 8);
         rgb[i * 3 + 2] = static_cast<uint8_t>(argb[i]);
     }
-    if (write_ppm(g.live_shot, rgb, w, h)) std::printf("VeltoNES: live shot %dx%d\n", w, h);
+    if (write_ppm_file(g.live_shot, rgb, w, h)) std::printf("VeltoNES: live shot %dx%d\n", w, h);
 }
 
 void overlay(SDL_Renderer* renderer, SDL_Texture* canvas, int out_w, int out_h) {
