@@ -264,6 +264,27 @@ TEST_F(MenuTest, AGameThatDoesNotLoadFromTheListBringsTheListBack) {
     EXPECT_FALSE(m.open);
 }
 
+TEST_F(MenuTest, ResetAndPowerCycleAskTheEmulationThreadAndClose) {
+    game(true);
+    struct Case {
+        const char* label;
+        std::atomic<bool>* flag;
+    } cases[] = {{"_Reset", &e->requests.reset}, {"_Power cycle", &e->requests.power_cycle}};
+    for (const Case& c : cases) {
+        menu_open_bar(m);
+        menu_activate(m, find(c.label));
+        EXPECT_TRUE(c.flag->exchange(false)) << c.label;
+        EXPECT_FALSE(m.open) << c.label;
+        EXPECT_FALSE(e->requests.paused.load()) << c.label;
+    }
+    // The same items do nothing without a game.
+    game(false);
+    menu_open_bar(m);
+    menu_activate(m, find("_Reset"));
+    EXPECT_FALSE(e->requests.reset.load());
+    EXPECT_TRUE(m.open);
+}
+
 TEST_F(MenuTest, StretchedViewsAreNotPossibleWithABezel) {
     g_bezel = true;
     int stretched = find("Full screen, stretched");
