@@ -465,3 +465,47 @@ TEST(MenuFont, GlyphsFitTheirCellsAndBlendPerChannel) {
     for (int x = 0; x < 9; x++) lit_row9 += px[9 * 40 + x] == 0xFFFFFFFF;
     EXPECT_GT(lit_row9, 3);
 }
+
+// Every drop-down level, page and notice draws within canvases of any size
+// the window can ask for (a sanitizer build checks the bounds).
+TEST_F(MenuTest, DrawingStaysInsideTheCanvas) {
+    game(true);
+    m.now_ms = 10000;
+    show_notice(m, NOTICE_MESSAGE, std::string(300, 'n'));
+    for (auto [w, h] : {std::pair{64, 64}, std::pair{300, 200}, std::pair{768, 720}, std::pair{2048, 1280}}) {
+        std::vector<uint32_t> px(static_cast<size_t>(w) * h, 0x12345678);
+        Canvas c{px.data(), w, h};
+        menu_open_bar(m);
+        // Game > Save state: two levels open, with the help of the slot shown.
+        while (highlighted() != "_Save state") menu_key(m, SC_DOWN, 0, false);
+        menu_key(m, SC_RIGHT, 0, false);
+        m.hovered = m.level[m.depth - 1].highlighted;
+        m.hovered_since = 0;
+        m.bar_w = w;
+        m.bar_h = h;
+        draw_menu_bar(m, c);
+        EXPECT_EQ(px[0], 0xFF2B2B30u) << w;
+        draw_notice(m, c);
+        EXPECT_EQ(m.depth, 2);
+    }
+    for (int page : {PAGE_LOAD_GAME, PAGE_CONTROLS, PAGE_SAVE_STATES}) {
+        for (int h : {720, 1440}) {
+            std::vector<uint32_t> px(static_cast<size_t>(1440) * h, 0);
+            Canvas c{px.data(), 1440, h};
+            menu_open_page(m, page);
+            ASSERT_EQ(m.page, page);
+            m.mouse_x = 1350;  // over Back, still for long enough: its help shows
+            m.mouse_y = 12;
+            m.mouse_still_since = 0;
+            draw_menu_page(m, c);
+            draw_notice(m, c);
+            EXPECT_EQ(px[20 * 1440 + 600], 0xFF2B2B30u);
+            EXPECT_EQ(px[static_cast<size_t>(h - 30) * 1440 + 600], 0xFF27272Cu);
+            if (page == PAGE_CONTROLS) {
+                m.controls.picture = true;
+                draw_menu_page(m, c);
+            }
+            menu_resume(m);
+        }
+    }
+}
