@@ -124,7 +124,8 @@ int run_under_xvfb(const std::string& folder, const std::string& script) {
 
 // Starts the program on the pad test, waits for its window and gives it the
 // keyboard focus; `keys` is a sequence of xdotool commands; then the program
-// is asked to close (the SIGTERM arrives as SDL's quit event).
+// is asked to close (the SIGTERM arrives as SDL's quit event; the first one
+// with a game running opens the quit question, the second one quits).
 std::string window_script(const std::string& folder, const std::string& options, const std::string& keys) {
     return "P='" + program_path() + "'\n" +
            "SDL_AUDIODRIVER=dummy \"$P\" --config '" + folder + "veltones.cfg' --save-dir '" + folder +
@@ -137,6 +138,8 @@ std::string window_script(const std::string& folder, const std::string& options,
            keys +
            "sleep 0.3\n"
            "kill -TERM $pid\n"
+           "sleep 0.5\n"
+           "kill -TERM $pid 2>/dev/null\n"
            "wait $pid\n";
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <random>
 #include <sstream>
@@ -452,4 +453,46 @@ TEST(SettingsWrite, ProgramSettingsRoundTripAndFailureLine) {
     EXPECT_EQ(out.rfind("VeltoNES: could not write the settings file " + path + " (", 0), 0u) << out;
     EXPECT_NE(out.find("); the previous file is kept\n"), std::string::npos) << out;
     EXPECT_EQ(read_file(path), default_with("palette", "palette 4\n"));
+}
+
+TEST(Settings, GameListFolderIsStoredRelativeToTheProgram) {
+    struct Case {
+        const char* folder;
+        const char* program;
+        const char* stored;
+    } cases[] = {
+        {"/opt/velto/games", "/opt/velto/", "games"},
+        {"/opt/velto", "/opt/velto/", "."},
+        {"/home/ann/roms", "/opt/velto/bin/", "../../../home/ann/roms"},
+        {"/opt/other/", "/opt/velto/", "../other"},
+        {"/mnt/network/roms", "/opt/velto/", "/mnt/network/roms"},
+        {"/mnt/networkx", "/opt/velto/", "../../mnt/networkx"},
+        {"/home/ann", "", "/home/ann"},
+        {"/home/ann", "bin/", "/home/ann"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(stored_folder(c.folder, c.program), c.stored) << c.folder;
+    // Read back from the program's folder, the stored form names the same folder.
+    TempDir dir;
+    std::filesystem::create_directories(dir.path + "prog/bin");
+    std::filesystem::create_directories(dir.path + "roms");
+    std::string program = std::filesystem::canonical(dir.path).string() + "/prog/bin/";
+    std::string roms = std::filesystem::canonical(dir.path + "roms").string();
+    Settings s;
+    Bindings b = default_bindings();
+    std::string text = "dir " + stored_folder(roms, program) + "\n";
+    EXPECT_EQ(text.rfind("dir ../../roms", 0), 0u) << text;
+    parse_settings(text.c_str(), s, b, program);
+    EXPECT_EQ(s.dir, roms);
+}
+
+TEST(Settings, OverLongGameListFolderIsRefusedWithALine) {
+    Settings s;
+    Bindings b = default_bindings();
+    std::string text = "dir /" + std::string(5000, 'd') + "\npick game.nes\n";
+    testing::internal::CaptureStdout();
+    parse_settings(text.c_str(), s, b, "/opt/velto/");
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_TRUE(s.dir.empty());
+    EXPECT_TRUE(s.pick.empty());
+    EXPECT_NE(out.find("game-list folder in the settings is 5001 characters long"), std::string::npos) << out;
 }

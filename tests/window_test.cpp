@@ -97,7 +97,9 @@ TEST(Window, StartsWithGameAndQuitsCleanly) {
           << "xdotool getwindowname \"$win\"\n"
           << "xdotool getwindowgeometry \"$win\" | grep Geometry\n"
           << "sleep 1\n"
-          << "kill -TERM $pid\n"
+          << "kill -TERM $pid\n"  // the quit question
+          << "sleep 0.5\n"
+          << "kill -TERM $pid\n"  // and quitting without saving
           << "wait $pid\n"
           << "echo \"exit=$?\"\n"
           << "cat \"$3/out.txt\"\n";

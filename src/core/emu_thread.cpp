@@ -89,6 +89,15 @@ void serve_reset_requests(Emulator& e) {
     }
 }
 
+// Settings the main thread changed for the emulation thread's own fields.
+void serve_setting_requests(Emulator& e) {
+    EmulatorRequests& r = e.requests;
+    int8_t v = r.run_ahead_request.exchange(-1, std::memory_order_acq_rel);
+    if (v >= 0 && v <= 3) e.run_ahead = v;
+    v = r.frame_skip_request.exchange(-1, std::memory_order_acq_rel);
+    if (v >= 0 && v <= 9) e.handoff.frame_skip = static_cast<uint32_t>(v);
+}
+
 void run_displayed_frame(Emulator& e) {
     if (e.hooks.frame_with_run_ahead)
         e.hooks.frame_with_run_ahead(e);
@@ -134,8 +143,12 @@ bool emu_load_game(Emulator& e, const char* path) {
     r.loading.store(true);
     bool ok = load_game(e.console, e.game, path, e.load_settings);
     r.loading.store(false);
-    r.slots_changed.store(true);
-    if (!ok) return false;
+    // slots_changed also tells the main thread that the load has ended: on
+    // success it is raised once the game counts as running.
+    if (!ok) {
+        r.slots_changed.store(true);
+        return false;
+    }
     // The arcade boards' RGB picture chips have colour tables of their own.
     set_rgb_ppu_table(e.console.vs_system ? vs_rgb_table(e.console.vs_ppu_type) : nullptr);
     console_attach_host(e.console, e.handoff, &e.input);
@@ -145,6 +158,7 @@ bool emu_load_game(Emulator& e, const char* path) {
     e.ring.game_loaded.store(true);
     r.game_running.store(true);
     r.title_refresh.store(true);
+    r.slots_changed.store(true);
     unpause_unless_menu(e);
     return true;
 }
@@ -159,6 +173,7 @@ TurnResult emu_thread_turn(Emulator& e, bool sleep) {
     serve_state_request(e);
     serve_rewind_requests(e);
     serve_reset_requests(e);
+    serve_setting_requests(e);
 
     // 7: nothing to run.
     bool paused = r.paused.load(std::memory_order_relaxed);

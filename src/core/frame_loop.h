@@ -51,6 +51,9 @@ struct EmulatorRequests {
     std::atomic<uint8_t> warp_mode{2};       // 0 off, 1 on, 2 auto
     std::atomic<int32_t> game_speed{100};    // 25-400 %
     std::atomic<int32_t> output_rate{48000};
+    // Settings the menu changes while the game runs: -1 when none waits.
+    std::atomic<int8_t> run_ahead_request{-1};   // 0-3 frames
+    std::atomic<int8_t> frame_skip_request{-1};  // 0-9 frames
 
     // Produced for the main thread.
     std::atomic<bool> game_running{false};

@@ -3,6 +3,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <string>
 
@@ -14,6 +15,7 @@
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
 #include "input/poll.h"
+#include "menu/menu_sdl.h"
 #include "video/palette.h"
 
 #if defined(__SANITIZE_ADDRESS__)
@@ -35,7 +37,6 @@ extern "C" int dlclose(void*) { return 0; }
 namespace {
 
 struct MainState {
-    bool quit = false;
     int region = 0;
     uint32_t last_present_ms = 0;
     bool paused_by_focus = false;
@@ -76,11 +77,10 @@ std::string window_title(const Emulator& e, bool loaded) {
 void handle_events(Emulator& e, MainState& s) {
     SDL_Event ev;
     while (SDL_PollEvent(&ev)) {
+        // The menu takes F11, quit, dropped files and, while open, the
+        // keys and the mouse.
+        if (menu_handle_event(e, ev)) continue;
         switch (ev.type) {
-            case SDL_QUIT:
-                // No quit question without the menu: quit at once.
-                s.quit = true;
-                break;
             case SDL_WINDOWEVENT:
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_LOST) focus_changed(e, s, false);
                 if (ev.window.event == SDL_WINDOWEVENT_FOCUS_GAINED) focus_changed(e, s, true);
@@ -93,13 +93,6 @@ void handle_events(Emulator& e, MainState& s) {
                 break;
             case SDL_CONTROLLERDEVICEREMOVED:
                 controller_removed();
-                break;
-            case SDL_DROPFILE:
-                if (ev.drop.file) {
-                    if (!post_load_request(e.requests, ev.drop.file))
-                        std::printf("VeltoNES: path too long, not loaded\n");
-                    SDL_free(ev.drop.file);
-                }
                 break;
             default:
                 break;
@@ -144,7 +137,14 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     set_audio_volume(settings.volume.value);
 
     bool loaded = false;
-    if (!cl.game_path.empty()) loaded = emu_load_game(e, cl.game_path.c_str());
+    if (!cl.game_path.empty()) {
+        // The game list finds the game's folder from its full path.
+        if (char* full = realpath(cl.game_path.c_str(), nullptr)) {
+            cl.game_path = full;
+            std::free(full);
+        }
+        loaded = emu_load_game(e, cl.game_path.c_str());
+    }
     if (!loaded) e.requests.paused.store(true);
     // --state-slot presets the slot (the one the quit question offers);
     // --state also asks for a load of it once the game has started.
@@ -153,6 +153,7 @@ int run_windowed(CommandLine& cl, Emulator& e) {
         e.requests.state_slot.store(static_cast<uint8_t>(cl.load_state));
         e.requests.state_request.store(STATE_LOAD);
     }
+    menu_start(e, cl, loaded);
     e.requests.title_refresh.store(true);
     if (!emu_thread_start(e)) {
         std::printf("VeltoNES: cannot start the emulation thread\n");
@@ -165,16 +166,16 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     MainState s;
     while (true) {
         handle_events(e, s);
-        if (s.quit) break;
+        if (menu_wants_quit()) break;
         poll_input(e, e.requests.menu_open.load());
         if (palette_state().settings_changed.exchange(false, std::memory_order_acq_rel)) write_settings();
         if (e.requests.title_refresh.exchange(false, std::memory_order_acq_rel)) {
             s.region = e.console.region;
             set_window_title_text(window_title(e, e.requests.game_running.load()));
+            menu_game_changed(e);
         }
-        std::string notice;
-        log_take_error_notice(notice);
-        e.requests.state_result.store(STATE_RESULT_NONE);
+        menu_main_pass(e);
+        if (menu_wants_quit()) break;
 
         bool frame_waiting = (e.handoff.ready_slot.load(std::memory_order_acquire) & 4) != 0;
         bool running = e.requests.game_running.load() && !e.requests.paused.load();

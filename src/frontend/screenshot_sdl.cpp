@@ -10,6 +10,7 @@
 #include "core/frame_loop.h"
 #include "frontend/screenshot.h"
 #include "frontend/window.h"
+#include "menu/menu_sdl.h"
 
 namespace {
 
@@ -19,7 +20,9 @@ void pump_events() {
     }
 }
 
-bool write_ppm(const char* path, const std::vector<uint8_t>& rgb, int w, int h) {
+}  // namespace
+
+bool write_ppm_file(const char* path, const std::vector<uint8_t>& rgb, int w, int h) {
     std::string tmp = std::string(path) + ".tmp";
     std::FILE* f = std::fopen(tmp.c_str(), "wb");
     if (!f) return false;
@@ -30,8 +33,6 @@ bool write_ppm(const char* path, const std::vector<uint8_t>& rgb, int w, int h) 
     if (!ok) std::remove(tmp.c_str());
     return ok;
 }
-
-}  // namespace
 
 void screenshot_hook(Emulator& e) {
     const char* path = std::getenv("VELTO_SHOT");
@@ -62,6 +63,7 @@ void screenshot_hook(Emulator& e) {
     pump_events();
     SDL_Delay(100);
     pump_events();
+    menu_for_screenshot(e);
 
     static uint16_t cells[kFrameWidth * kFrameHeight];
     std::memcpy(cells, latest_frame(e.handoff), sizeof cells);
@@ -88,7 +90,7 @@ void screenshot_hook(Emulator& e) {
         std::vector<uint8_t> rgb;
         int ow = 0, oh = 0;
         present_picture(cells, region, &rgb, &ow, &oh);
-        if (write_ppm(path, rgb, ow, oh))
+        if (write_ppm_file(path, rgb, ow, oh))
             std::printf("gpu-shot: %s filter %d -> %s (%dx%d)\n", "cpu", 0, path, ow, oh);
         else
             std::printf("VeltoNES: could not write %s\n", path);

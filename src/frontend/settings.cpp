@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 #include "frontend/options.h"
 #include "frontend/paths.h"
@@ -191,6 +193,10 @@ void read_key(int key, const char*& p, Settings& s, Bindings& b, const std::stri
             break;
         case KEY_DIR: {
             std::string path = rest_of_line(p);
+            if (path.size() > kDirLimit)
+                std::printf("VeltoNES: the game-list folder in the settings is %zu characters long, at most %zu are "
+                            "used; the list starts in the default folder\n",
+                            path.size(), kDirLimit);
             s.dir = resolve_folder(path, program_folder);
             dir_dropped = s.dir.empty();
             if (dir_dropped) s.pick.clear();
@@ -386,6 +392,31 @@ void read_settings() {
     border_read_setting(s.border);
 }
 
+std::string stored_folder(const std::string& folder, const std::string& program_folder) {
+    auto parts = [](const std::string& path) {
+        std::vector<std::string> v;
+        size_t i = 0;
+        while (i < path.size()) {
+            size_t j = path.find('/', i);
+            if (j == std::string::npos) j = path.size();
+            if (j > i) v.push_back(path.substr(i, j - i));
+            i = j + 1;
+        }
+        return v;
+    };
+    if (folder.empty() || folder[0] != '/' || program_folder.empty() || program_folder[0] != '/') return folder;
+    if (folder == "/mnt/network" || folder.rfind("/mnt/network/", 0) == 0) return folder;
+    std::vector<std::string> a = parts(program_folder), b = parts(folder);
+    size_t common = 0;
+    while (common < a.size() && common < b.size() && a[common] == b[common]) common++;
+    std::string out;
+    for (size_t k = common; k < a.size(); k++) out += "../";
+    for (size_t k = common; k < b.size(); k++) out += b[k] + "/";
+    if (out.empty()) return ".";
+    out.pop_back();
+    return out;
+}
+
 bool write_settings() {
     Settings& s = program_settings();
     s.palette = palette_setting_value();
@@ -393,7 +424,12 @@ bool write_settings() {
     const InputSettings& input = input_settings();
     std::string error;
     const std::string& path = settings_path();
-    if (write_text_file_replacing(path, format_settings(s, input.bindings, input.ports_swapped), &error)) return true;
+    // The game-list folder is stored relative to the program's folder, so
+    // that a program folder moved with its games keeps finding them.
+    Settings stored = s;
+    stored.dir = stored_folder(s.dir, program_dir());
+    if (write_text_file_replacing(path, format_settings(stored, input.bindings, input.ports_swapped), &error))
+        return true;
     std::printf("VeltoNES: could not write the settings file %s (%s); the previous file is kept\n", path.c_str(),
                 error.c_str());
     return false;

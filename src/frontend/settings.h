@@ -83,6 +83,12 @@ void settings_apply_command_line(const CommandLine& cl, Settings& s);
 // untouched, the temporary file removed, and `error` (when given) says why.
 bool write_text_file_replacing(const std::string& path, const std::string& text, std::string* error);
 
+// The game-list folder as the file stores it: relative to the program's
+// folder ("../" for each of its components that the folder does not share,
+// "." for the program's folder itself), except folders under /mnt/network
+// and when either path is not absolute.
+std::string stored_folder(const std::string& folder, const std::string& program_folder);
+
 // The program's settings (main thread).
 Settings& program_settings();
 // Reads `settings_path` into the program's settings and bindings (a missing

@@ -8,6 +8,9 @@
 
 struct FrameHandoff;
 struct AudioRing;
+struct SDL_Window;
+struct SDL_Renderer;
+struct SDL_Texture;
 
 struct WindowConfig {
     bool vsync = true;
@@ -31,6 +34,20 @@ bool present(FrameHandoff& handoff, int region);
 // Draws a given picture; with `read_back`, the window's pixels are read
 // into rgb (before the buffers are swapped) as rows of R, G, B bytes.
 void present_picture(const uint16_t* cells, int region, std::vector<uint8_t>* read_back, int* w, int* h);
+
+// The menu's part of every present (menu_sdl.cpp).
+struct PresentHooks {
+    // A page shows the picture in its preview box: that box in window
+    // pixels, filled whole. False: the picture takes its usual place.
+    bool (*picture_area)(int out_w, int out_h, int* x, int* y, int* w, int* h) = nullptr;
+    // Draws the menu or a notice over the picture, before the frame is shown.
+    void (*overlay)(SDL_Renderer* renderer, SDL_Texture* canvas, int out_w, int out_h) = nullptr;
+};
+void set_present_hooks(const PresentHooks& hooks);
+SDL_Window* window_handle();
+// The canvas texture's size: wide enough for the menu bar's canvas.
+constexpr int kCanvasTextureW = 2048;
+constexpr int kCanvasTextureH = 1440;
 
 // 48 kHz mono 16-bit device draining `ring`. Prints its line; false (and
 // pacing by the clock) when no device could be opened.

@@ -23,6 +23,7 @@ struct WindowState {
 };
 
 WindowState g_win;
+PresentHooks g_hooks;
 
 struct AudioState {
     SDL_AudioDeviceID device = 0;
@@ -71,21 +72,27 @@ void draw_picture(const uint16_t* cells, int region) {
 
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(g_win.renderer, &w, &h);
-    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+    Rect area{0, 0, w, h};
+    bool stretch = (g_win.view_mode & VIEW_STRETCH) != 0;
+    // A menu page puts the picture into its preview box, on dark grey.
+    bool in_page = g_hooks.picture_area && g_hooks.picture_area(w, h, &area.x, &area.y, &area.w, &area.h);
+    if (in_page) stretch = true;
+    SDL_SetRenderDrawColor(g_win.renderer, in_page ? 32 : 0, in_page ? 32 : 0, in_page ? 36 : 0, 255);
     SDL_RenderSetClipRect(g_win.renderer, nullptr);
     SDL_RenderClear(g_win.renderer);
-    Rect area{0, 0, w, h};
-    Rect pic = picture_rect(area, (g_win.view_mode & VIEW_STRETCH) != 0);
+    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+    Rect pic = picture_rect(area, stretch);
     int border = palette_state().border_mode;
     ScreenRect dest{pic.x, pic.y, pic.w, pic.h};
     ScreenRect clip{};
     border_destination(ScreenRect{pic.x, pic.y, pic.w, pic.h}, dest, clip, border_rect(border, region), border,
-                       (g_win.view_mode & VIEW_STRETCH) == 0);
+                       !stretch);
     SDL_Rect clip_rect{clip.x, clip.y, clip.w, clip.h};
     SDL_Rect dest_rect{dest.x, dest.y, dest.w, dest.h};
     SDL_RenderSetClipRect(g_win.renderer, &clip_rect);
     SDL_RenderCopy(g_win.renderer, g_win.game, nullptr, &dest_rect);
     SDL_RenderSetClipRect(g_win.renderer, nullptr);
+    if (g_hooks.overlay) g_hooks.overlay(g_win.renderer, g_win.canvas, w, h);
 }
 
 }  // namespace
@@ -121,7 +128,8 @@ bool open_window(const WindowConfig& config) {
                 (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " [vsync]" : "");
     g_win.game = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                    kFrameWidth, kFrameHeight);
-    g_win.canvas = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, 1440, 1440);
+    g_win.canvas = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                     kCanvasTextureW, kCanvasTextureH);
     if (!g_win.game || !g_win.canvas) {
         sdl_error();
         close_window();
@@ -144,6 +152,10 @@ void close_window() {
 }
 
 bool window_is_open() { return g_win.window != nullptr; }
+
+void set_present_hooks(const PresentHooks& hooks) { g_hooks = hooks; }
+
+SDL_Window* window_handle() { return g_win.window; }
 
 void set_view_mode(int mode) {
     mode &= 3;
