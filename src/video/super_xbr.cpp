@@ -41,6 +41,14 @@ inline void set_pixel(float* px, float b, float g, float r) {
 
 // The new value of a cell from 16 samples (pointers to B, G, R, Y).
 void compute(const float* const* m, const Weights& wt, float* out) {
+    // The anti-ringing clamp pins the value when the four middle samples
+    // agree: the result is that colour whatever the edge measures say.
+    const float *m5 = m[5], *m6 = m[6], *m9 = m[9], *m10 = m[10];
+    if (m5[0] == m6[0] && m5[1] == m6[1] && m5[2] == m6[2] && m5[0] == m9[0] && m5[1] == m9[1] && m5[2] == m9[2] &&
+        m5[0] == m10[0] && m5[1] == m10[1] && m5[2] == m10[2]) {
+        for (int c = 0; c < 4; c++) out[c] = m5[c];
+        return;
+    }
     float y[16];
     for (int k = 0; k < 16; k++) y[k] = m[k][3];
     const float* W = wt.w;
