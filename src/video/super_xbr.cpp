@@ -39,16 +39,20 @@ inline void set_pixel(float* px, float b, float g, float r) {
     px[3] = luma(r, g, b);
 }
 
-// The new value of a cell from 16 samples (pointers to B, G, R, Y).
-void compute(const float* const* m, const Weights& wt, float* out) {
-    // The anti-ringing clamp pins the value when the four middle samples
-    // agree: the result is that colour whatever the edge measures say.
+// The anti-ringing clamp pins a cell when the four middle samples agree:
+// the result is that colour whatever the edge measures say.
+inline bool pinned(const float* const* m, float* out) {
     const float *m5 = m[5], *m6 = m[6], *m9 = m[9], *m10 = m[10];
     if (m5[0] == m6[0] && m5[1] == m6[1] && m5[2] == m6[2] && m5[0] == m9[0] && m5[1] == m9[1] && m5[2] == m9[2] &&
         m5[0] == m10[0] && m5[1] == m10[1] && m5[2] == m10[2]) {
         for (int c = 0; c < 4; c++) out[c] = m5[c];
-        return;
+        return true;
     }
+    return false;
+}
+
+// The new value of a cell from 16 samples (pointers to B, G, R, Y).
+void compute(const float* const* m, const Weights& wt, float* out) {
     float y[16];
     for (int k = 0; k < 16; k++) y[k] = m[k][3];
     const float* W = wt.w;
@@ -91,6 +95,25 @@ inline const float* sample(const float* pic, int w, int h, int x, int y) {
     return pic + (static_cast<long>(y) * w + x) * 4;
 }
 
+// Reads the middle samples first: most cells are pinned by them and need
+// neither the outer twelve nor the edge measures.
+template <typename Position>
+void cell(const float* pic, int w, int h, Position at, const Weights& wt, float* out) {
+    const float* m[16];
+    for (int k : {5, 6, 9, 10}) {
+        int x, y;
+        at(k >> 2, k & 3, x, y);
+        m[k] = sample(pic, w, h, x, y);
+    }
+    if (pinned(m, out)) return;
+    for (int k : {0, 1, 2, 3, 4, 7, 8, 11, 12, 13, 14, 15}) {
+        int x, y;
+        at(k >> 2, k & 3, x, y);
+        m[k] = sample(pic, w, h, x, y);
+    }
+    compute(m, wt, out);
+}
+
 // Pass 1: source (w x h) to 2w x 2h.
 void pass1_row(void* context, int y, int) {
     const Pass& p = *static_cast<const Pass*>(context);
@@ -100,10 +123,7 @@ void pass1_row(void* context, int y, int) {
         float* tl = p.out + (static_cast<long>(2 * y) * ow + 2 * x) * 4;
         float* bl = tl + ow * 4;
         for (int c = 0; c < 4; c++) tl[c] = tl[4 + c] = bl[c] = s[c];
-        const float* m[16];
-        for (int i = 0; i < 4; i++)
-            for (int j = 0; j < 4; j++) m[4 * i + j] = sample(p.in, p.w, p.h, x + i - 1, y + j - 1);
-        compute(m, kPass1, bl + 4);
+        cell(p.in, p.w, p.h, [&](int i, int j, int& sx, int& sy) { sx = x + i - 1; sy = y + j - 1; }, kPass1, bl + 4);
     }
 }
 
@@ -111,20 +131,17 @@ void pass1_row(void* context, int y, int) {
 void pass2_row(void* context, int row, int) {
     const Pass& p = *static_cast<const Pass*>(context);
     int ow = 2 * p.w, oh = 2 * p.h;
-    const float* m[16];
     int y = row;
     for (int x = 0; x < ow; x++) {
         float* dst = p.out + (static_cast<long>(y) * ow + x) * 4;
         const float* src = p.in + (static_cast<long>(y) * ow + x) * 4;
         bool top_right = (x & 1) && !(y & 1), bottom_left = !(x & 1) && (y & 1);
         if (top_right) {
-            for (int sx = 0; sx < 4; sx++)
-                for (int sy = 0; sy < 4; sy++) m[4 * sx + sy] = sample(p.in, ow, oh, x - 1 + sx + sy, y + sx - sy);
-            compute(m, kPass2, dst);
+            cell(p.in, ow, oh, [&](int sx, int sy, int& px, int& py) { px = x - 1 + sx + sy; py = y + sx - sy; }, kPass2,
+                 dst);
         } else if (bottom_left) {
-            for (int sx = 0; sx < 4; sx++)
-                for (int sy = 0; sy < 4; sy++) m[4 * sx + sy] = sample(p.in, ow, oh, x + sx + sy - 1, y - 1 + sx - sy + 1);
-            compute(m, kPass2, dst);
+            cell(p.in, ow, oh, [&](int sx, int sy, int& px, int& py) { px = x + sx + sy - 1; py = y - 1 + sx - sy + 1; },
+                 kPass2, dst);
         } else {
             for (int c = 0; c < 4; c++) dst[c] = src[c];
         }
@@ -135,12 +152,9 @@ void pass2_row(void* context, int row, int) {
 void pass3_row(void* context, int y, int) {
     const Pass& p = *static_cast<const Pass*>(context);
     int ow = 2 * p.w, oh = 2 * p.h;
-    const float* m[16];
     for (int x = 0; x < ow; x++) {
-        for (int i = 0; i < 4; i++)
-            for (int j = 0; j < 4; j++) m[4 * i + j] = sample(p.in, ow, oh, x + i - 2, y + j - 2);
         float v[4];
-        compute(m, kPass1, v);
+        cell(p.in, ow, oh, [&](int i, int j, int& sx, int& sy) { sx = x + i - 2; sy = y + j - 2; }, kPass1, v);
         p.argb[static_cast<long>(y) * ow + x] = 0xFF000000u | (static_cast<uint32_t>(v[2]) << 16) |
                                                  (static_cast<uint32_t>(v[1]) << 8) | static_cast<uint32_t>(v[0]);
     }
