@@ -17,6 +17,7 @@
 #include "frontend/cmdline.h"
 #include "frontend/log.h"
 #include "frontend/paths.h"
+#include "video/video_settings.h"
 #include "ines_file.h"
 
 namespace {
@@ -415,4 +416,21 @@ TEST(CommandLine, FilePlacesHoldAfterParsing) {
     log_set_path(old_log);
     set_settings_path(old_settings);
     set_save_dir(old_saves);
+}
+
+// The picture options put their values in force for the run; options not
+// given leave the settings as they are.
+TEST(CommandLine, PictureOptionsAct) {
+    VideoSettings saved = video_settings();
+    video_settings() = VideoSettings{};
+    video_settings().contrast = 90;
+    CommandLine cl;
+    ASSERT_EQ(parse({"--filter", "SuperXBR", "--blend", "on", "--colour", "amber", "--brightness", "120"}, cl).status, -1);
+    apply_picture_options(cl);
+    EXPECT_EQ(video_settings().filter, 20);
+    EXPECT_EQ(video_settings().frame_blend, 1);
+    EXPECT_EQ(video_settings().colour_look, 3);
+    EXPECT_EQ(video_settings().brightness, 120);
+    EXPECT_EQ(video_settings().contrast, 90);
+    video_settings() = saved;
 }
