@@ -419,7 +419,7 @@ TEST(CommandLine, FilePlacesHoldAfterParsing) {
 }
 
 // The picture options put their values in force for the run; options not
-// given leave the settings as they are.
+// given leave the settings as they are, or take the --preset's values.
 TEST(CommandLine, PictureOptionsAct) {
     VideoSettings saved = video_settings();
     video_settings() = VideoSettings{};
@@ -432,5 +432,17 @@ TEST(CommandLine, PictureOptionsAct) {
     EXPECT_EQ(video_settings().colour_look, 3);
     EXPECT_EQ(video_settings().brightness, 120);
     EXPECT_EQ(video_settings().contrast, 90);
+    // A preset fills in what the options leave: "pvm" (filter 2, scanlines
+    // 10, grille, glow 6, brightness 125, contrast 105) under --scanlines 25.
+    CommandLine p;
+    ASSERT_EQ(parse({"--preset", "pvm", "--scanlines", "25"}, p).status, -1);
+    apply_picture_options(p);
+    EXPECT_EQ(video_settings().filter, 2);
+    EXPECT_EQ(video_settings().scanlines, 5);
+    EXPECT_EQ(video_settings().mask, 1);
+    EXPECT_EQ(video_settings().glow, 6);
+    EXPECT_EQ(video_settings().frame_blend, 0);
+    EXPECT_EQ(video_settings().brightness, 125);
+    EXPECT_EQ(video_settings().contrast, 105);
     video_settings() = saved;
 }

@@ -577,11 +577,15 @@ int parse_command_line(int argc, char** argv, CommandLine& cl) {
 
 void apply_picture_options(const CommandLine& cl) {
     VideoSettings& v = video_settings();
-    if (cl.filter >= 0) v.filter = cl.filter;
-    if (cl.blend >= 0) v.frame_blend = cl.blend;
-    if (cl.colour >= 0) v.colour_look = cl.colour;
-    if (cl.brightness >= 0) v.brightness = cl.brightness;
-    if (cl.contrast >= 0) v.contrast = cl.contrast;
+    // A preset supplies every setting that has no option of its own.
+    if (cl.preset >= 0) v = ready_preset(cl.preset);
+    const int given[kVideoSettingCount] = {cl.filter, cl.scanlines, cl.mask,   cl.curve,      cl.blend,     cl.smoothing,
+                                           cl.glow,   cl.vignette,  cl.colour, cl.brightness, cl.contrast};
+    int* field[kVideoSettingCount] = {&v.filter,      &v.scanlines, &v.mask,        &v.curvature,
+                                      &v.frame_blend, &v.smoothing, &v.glow,        &v.vignette,
+                                      &v.colour_look, &v.brightness, &v.contrast};
+    for (int i = 0; i < kVideoSettingCount; i++)
+        if (given[i] >= 0) *field[i] = given[i];
     video_settings_validate(v);
 }
 

@@ -30,8 +30,8 @@ int run_command_line_modes(CommandLine& cl);
 // --config and --save-dir are put in force.
 int parse_command_line(int argc, char** argv, CommandLine& cl);
 
-// The picture choices of the command line (filter, frame blending, colour
-// look, brightness, contrast) for this run.
+// The picture choices of the command line for this run: a --preset's
+// settings, then each picture option over them.
 void apply_picture_options(const CommandLine& cl);
 
 // After the settings file has been read: puts the one-run choices in force

@@ -18,7 +18,11 @@ struct VideoSettings {
 
 constexpr int kVideoSettingCount = 11;
 
+constexpr int kReadyPresetCount = 24;
+
 VideoSettings& video_settings();
+// The settings of ready-made preset `id` (0-23; others give preset 0).
+VideoSettings ready_preset(int id);
 // Each value outside its range takes its default.
 void video_settings_validate(VideoSettings& s);
 // "%d %d ... %d" (eleven numbers, VELTO_VFSET); false when it does not hold
