@@ -82,8 +82,9 @@ TEST(WindowFilters, CommandLineChoosesTheFilter) {
     EXPECT_EQ(status, 0) << out;
 }
 
-// A dump file that cannot be written is an error and fails the run.
-TEST(WindowFilters, UnwritableDumpFails) {
+// A dump file that cannot be written is an error and fails the run; a
+// filter id out of range is filter 0, a run count of 0 or less one run.
+TEST(WindowFilters, DumpFailsWhenUnwritableAndFallsBackOnBadIds) {
     std::string bad = temp_dir() + "no-such-folder/dump.ppm";
     int status = -1;
     std::string out = run("VELTO_VFDUMP='" + bad + "' VELTO_VFFILTER=99 '" + std::string(VELTO_PROGRAM) + "' --test '" +
@@ -92,4 +93,15 @@ TEST(WindowFilters, UnwritableDumpFails) {
     EXPECT_NE(out.find("vfdump: could not write " + bad), std::string::npos) << out;
     EXPECT_EQ(out.find("vfdump: filter"), std::string::npos) << out;
     EXPECT_NE(status, 0);
+    // Written, the same filter id out of range falls back to filter 0.
+    std::string good = temp_dir() + "fallback_dump.ppm";
+    out = run("VELTO_VFDUMP='" + good + "' VELTO_VFFILTER=99 VELTO_VFBENCH=-4 '" + std::string(VELTO_PROGRAM) +
+                  "' --test '" + kDemo + "' 30 2>&1",
+              &status);
+    EXPECT_NE(out.find("vfdump: filter 0 -> 256x240, "), std::string::npos) << out;
+    EXPECT_NE(out.find(" us per frame (1 runs)\n"), std::string::npos) << out;
+    EXPECT_EQ(status, 0) << out;
+    Ppm dump;
+    EXPECT_TRUE(read_ppm(good, dump));
+    EXPECT_EQ(dump.w, 256);
 }
