@@ -245,7 +245,8 @@ void kernel_hq(const EdgeRun& r, const uint16_t* p, uint32_t* dst) {
         for (int sx = 0; sx < N; sx++) {
             const HqEntry& e = entries[sy * N + sx];
             int rule = pair[e.condition] ? e.rule_if : e.rule_else;
-            dst[sy * r.out_pitch + sx] = hq_apply(prep.hq.rules[rule], w);
+            // Rule 0 is the pixel itself, the most common choice.
+            dst[sy * r.out_pitch + sx] = rule == 0 ? w[5] : hq_apply(prep.hq.rules[rule], w);
         }
     }
 }
