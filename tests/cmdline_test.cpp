@@ -17,6 +17,7 @@
 #include "frontend/cmdline.h"
 #include "frontend/log.h"
 #include "frontend/paths.h"
+#include "video/video_settings.h"
 #include "ines_file.h"
 
 namespace {
@@ -415,4 +416,33 @@ TEST(CommandLine, FilePlacesHoldAfterParsing) {
     log_set_path(old_log);
     set_settings_path(old_settings);
     set_save_dir(old_saves);
+}
+
+// The picture options put their values in force for the run; options not
+// given leave the settings as they are, or take the --preset's values.
+TEST(CommandLine, PictureOptionsAct) {
+    VideoSettings saved = video_settings();
+    video_settings() = VideoSettings{};
+    video_settings().contrast = 90;
+    CommandLine cl;
+    ASSERT_EQ(parse({"--filter", "SuperXBR", "--blend", "on", "--colour", "amber", "--brightness", "120"}, cl).status, -1);
+    apply_picture_options(cl);
+    EXPECT_EQ(video_settings().filter, 20);
+    EXPECT_EQ(video_settings().frame_blend, 1);
+    EXPECT_EQ(video_settings().colour_look, 3);
+    EXPECT_EQ(video_settings().brightness, 120);
+    EXPECT_EQ(video_settings().contrast, 90);
+    // A preset fills in what the options leave: "pvm" (filter 2, scanlines
+    // 10, grille, glow 6, brightness 125, contrast 105) under --scanlines 25.
+    CommandLine p;
+    ASSERT_EQ(parse({"--preset", "pvm", "--scanlines", "25"}, p).status, -1);
+    apply_picture_options(p);
+    EXPECT_EQ(video_settings().filter, 2);
+    EXPECT_EQ(video_settings().scanlines, 5);
+    EXPECT_EQ(video_settings().mask, 1);
+    EXPECT_EQ(video_settings().glow, 6);
+    EXPECT_EQ(video_settings().frame_blend, 0);
+    EXPECT_EQ(video_settings().brightness, 125);
+    EXPECT_EQ(video_settings().contrast, 105);
+    video_settings() = saved;
 }

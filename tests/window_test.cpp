@@ -10,47 +10,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+#include "window_test_util.h"
 
-bool have_xvfb() { return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0; }
+using namespace window_test;
 
-std::string run(const std::string& command, int* status) {
-    std::string out;
-    std::FILE* p = popen(command.c_str(), "r");
-    if (!p) return out;
-    char buf[4096];
-    size_t n;
-    while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-    int rc = pclose(p);
-    if (status) *status = WIFEXITED(rc) ? WEXITSTATUS(rc) : -1;
-    return out;
-}
-
-struct Ppm {
-    int w = 0, h = 0;
-    std::vector<uint8_t> rgb;
-};
-
-bool read_ppm(const std::string& path, Ppm& ppm) {
-    std::ifstream f(path, std::ios::binary);
-    std::string magic;
-    int maxval = 0;
-    if (!(f >> magic >> ppm.w >> ppm.h >> maxval) || magic != "P6" || maxval != 255) return false;
-    f.get();
-    ppm.rgb.resize(static_cast<size_t>(ppm.w) * ppm.h * 3);
-    f.read(reinterpret_cast<char*>(ppm.rgb.data()), static_cast<std::streamsize>(ppm.rgb.size()));
-    return static_cast<size_t>(f.gcount()) == ppm.rgb.size();
-}
-
-std::string temp_dir() {
-    std::string d = testing::TempDir() + "velto_window/";
-    std::filesystem::create_directories(d);
-    return d;
-}
-
-const std::string kDemo = std::string(VELTO_SOURCE_DIR) + "/demo/demo.nes";
-
-}  // namespace
 
 // The screenshot of the window (stretch view, 800 x 720) shows the same
 // picture as the headless PPM of the same frame.

@@ -19,6 +19,7 @@
 #include "frontend/paths.h"
 #include "frontend/settings.h"
 #include "video/palette.h"
+#include "video/video_settings.h"
 
 const char kVersionLine[] = "VeltoNES 1.1 - NES / Famicom / Famicom Disk System emulator\n";
 
@@ -552,6 +553,7 @@ int parse_arguments(int argc, char** argv, CommandLine& cl) {
 int run_command_line_modes(CommandLine& cl) {
     if (!(cl.test || cl.nestest || cl.cheat_scan || cl.info)) return -1;
     if (cl.test) {
+        apply_picture_options(cl);
         const std::string& picture = !cl.dump_frame.empty() ? cl.dump_frame : cl.test_picture;
         return run_headless_test(cl.test_path, cl.test_frames, picture, headless_options(cl));
     }
@@ -573,8 +575,23 @@ int parse_command_line(int argc, char** argv, CommandLine& cl) {
     return run_command_line_modes(cl);
 }
 
+void apply_picture_options(const CommandLine& cl) {
+    VideoSettings& v = video_settings();
+    // A preset supplies every setting that has no option of its own.
+    if (cl.preset >= 0) v = ready_preset(cl.preset);
+    const int given[kVideoSettingCount] = {cl.filter, cl.scanlines, cl.mask,   cl.curve,      cl.blend,     cl.smoothing,
+                                           cl.glow,   cl.vignette,  cl.colour, cl.brightness, cl.contrast};
+    int* field[kVideoSettingCount] = {&v.filter,      &v.scanlines, &v.mask,        &v.curvature,
+                                      &v.frame_blend, &v.smoothing, &v.glow,        &v.vignette,
+                                      &v.colour_look, &v.brightness, &v.contrast};
+    for (int i = 0; i < kVideoSettingCount; i++)
+        if (given[i] >= 0) *field[i] = given[i];
+    video_settings_validate(v);
+}
+
 void apply_command_line_overrides(CommandLine& cl) {
     settings_apply_command_line(cl, program_settings());
+    apply_picture_options(cl);
     if (cl.palette >= 0) palette_apply_override(cl.palette);
     if (cl.border >= 0) border_apply_override(cl.border);
     if (!cl.dir.empty()) {

@@ -30,6 +30,10 @@ int run_command_line_modes(CommandLine& cl);
 // --config and --save-dir are put in force.
 int parse_command_line(int argc, char** argv, CommandLine& cl);
 
+// The picture choices of the command line for this run: a --preset's
+// settings, then each picture option over them.
+void apply_picture_options(const CommandLine& cl);
+
 // After the settings file has been read: puts the one-run choices in force
 // over the saved values and resolves --dir to a full path.
 void apply_command_line_overrides(CommandLine& cl);

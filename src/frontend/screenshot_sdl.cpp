@@ -11,6 +11,8 @@
 #include "frontend/screenshot.h"
 #include "frontend/window.h"
 #include "menu/menu_sdl.h"
+#include "video/vfdump.h"
+#include "video/video_settings.h"
 
 namespace {
 
@@ -45,6 +47,8 @@ void screenshot_hook(Emulator& e) {
             h = sh;
         }
     }
+    apply_vfset_environment();
+    int filter = video_settings().filter;
     int view = 1;
     if (const char* v = std::getenv("VELTO_SHOT_VIEW")) view = std::atoi(v) & 3;
 
@@ -84,14 +88,14 @@ void screenshot_hook(Emulator& e) {
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i <= bench; i++) present_picture(cells, region, nullptr, nullptr, nullptr);
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-        std::printf("gpu-shot: %s filter %d %dx%d: %ld us per frame (%d frames)\n", "cpu", 0, w, h,
+        std::printf("gpu-shot: %s filter %d %dx%d: %ld us per frame (%d frames)\n", "cpu", filter, w, h,
                     static_cast<long>(us / (bench + 1)), bench + 1);
     } else {
         std::vector<uint8_t> rgb;
         int ow = 0, oh = 0;
         present_picture(cells, region, &rgb, &ow, &oh);
         if (write_ppm_file(path, rgb, ow, oh))
-            std::printf("gpu-shot: %s filter %d -> %s (%dx%d)\n", "cpu", 0, path, ow, oh);
+            std::printf("gpu-shot: %s filter %d -> %s (%dx%d)\n", "cpu", filter, path, ow, oh);
         else
             std::printf("VeltoNES: could not write %s\n", path);
     }

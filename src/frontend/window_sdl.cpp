@@ -9,6 +9,7 @@
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
 #include "video/palette.h"
+#include "video/pipeline.h"
 
 namespace {
 
@@ -19,7 +20,10 @@ struct WindowState {
     SDL_Texture* canvas = nullptr;
     int view_mode = 0;
     bool fullscreen = false;
-    uint32_t pixels[kFrameWidth * kFrameHeight] = {};
+    // The game texture's size and scaling, and whether it holds a picture.
+    int texture_w = 0, texture_h = 0;
+    bool texture_linear = false;
+    bool have_picture = false;
 };
 
 WindowState g_win;
@@ -65,11 +69,42 @@ void audio_callback(void*, Uint8* stream, int bytes) {
     for (int i = 0; i < n; i++) out[i] = scale_volume(out[i], volume);
 }
 
-void draw_picture(const uint16_t* cells, int region) {
-    const ColourTable& table = colour_table();
-    for (int i = 0; i < kFrameWidth * kFrameHeight; i++) g_win.pixels[i] = table.at(cells[i]);
-    SDL_UpdateTexture(g_win.game, nullptr, g_win.pixels, kFrameWidth * 4);
+// The game texture at the filter's output size and screen scaling: a new
+// size makes a new texture; without one nothing is drawn for the picture.
+bool fit_texture(int w, int h, bool linear) {
+    if (!g_win.game || w != g_win.texture_w || h != g_win.texture_h) {
+        if (g_win.game) SDL_DestroyTexture(g_win.game);
+        g_win.game = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        g_win.texture_w = g_win.game ? w : 0;
+        g_win.texture_h = g_win.game ? h : 0;
+        if (!g_win.game) {
+            sdl_error();
+            return false;
+        }
+        g_win.texture_linear = !linear;  // a new texture takes its scale mode below
+    }
+    if (linear != g_win.texture_linear) {
+        SDL_SetTextureScaleMode(g_win.game, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        g_win.texture_linear = linear;
+    }
+    return true;
+}
 
+// Runs the picture pipeline when a new frame came, or when a palette or
+// setting change (or sharp smooth's factor) asks for the shown frame again.
+void update_picture(const uint16_t* cells, bool fresh, int picture_height) {
+    VideoPipeline& pipeline = video_pipeline();
+    bool refilter = palette_state().refilter_pending.load(std::memory_order_acquire);
+    if (pipeline.set_picture_height(picture_height)) refilter = true;
+    if (!fresh && !refilter && g_win.have_picture) return;
+    PipelinePicture pic = pipeline.filter_frame(cells, !fresh && g_win.have_picture);
+    g_win.have_picture = false;
+    if (!fit_texture(pic.width, pic.height, pic.bilinear)) return;
+    SDL_UpdateTexture(g_win.game, nullptr, pic.pixels, pic.width * 4);
+    g_win.have_picture = true;
+}
+
+void draw_picture(const uint16_t* cells, bool fresh, int region) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(g_win.renderer, &w, &h);
     Rect area{0, 0, w, h};
@@ -82,16 +117,20 @@ void draw_picture(const uint16_t* cells, int region) {
     SDL_RenderClear(g_win.renderer);
     SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
     Rect pic = picture_rect(area, stretch);
-    int border = palette_state().border_mode;
-    ScreenRect dest{pic.x, pic.y, pic.w, pic.h};
-    ScreenRect clip{};
-    border_destination(ScreenRect{pic.x, pic.y, pic.w, pic.h}, dest, clip, border_rect(border, region), border,
-                       !stretch);
-    SDL_Rect clip_rect{clip.x, clip.y, clip.w, clip.h};
-    SDL_Rect dest_rect{dest.x, dest.y, dest.w, dest.h};
-    SDL_RenderSetClipRect(g_win.renderer, &clip_rect);
-    SDL_RenderCopy(g_win.renderer, g_win.game, nullptr, &dest_rect);
-    SDL_RenderSetClipRect(g_win.renderer, nullptr);
+    update_picture(cells, fresh, pic.h);
+    // Without a filtered picture (no texture) the menu is still drawn.
+    if (g_win.have_picture) {
+        int border = palette_state().border_mode;
+        ScreenRect dest{pic.x, pic.y, pic.w, pic.h};
+        ScreenRect clip{};
+        border_destination(ScreenRect{pic.x, pic.y, pic.w, pic.h}, dest, clip, border_rect(border, region), border,
+                           !stretch);
+        SDL_Rect clip_rect{clip.x, clip.y, clip.w, clip.h};
+        SDL_Rect dest_rect{dest.x, dest.y, dest.w, dest.h};
+        SDL_RenderSetClipRect(g_win.renderer, &clip_rect);
+        SDL_RenderCopy(g_win.renderer, g_win.game, nullptr, &dest_rect);
+        SDL_RenderSetClipRect(g_win.renderer, nullptr);
+    }
     if (g_hooks.overlay) g_hooks.overlay(g_win.renderer, g_win.canvas, w, h);
 }
 
@@ -126,11 +165,14 @@ bool open_window(const WindowConfig& config) {
     std::printf("VeltoNES: renderer '%s'%s%s\n", info.name ? info.name : "",
                 (info.flags & SDL_RENDERER_ACCELERATED) ? " [GPU accelerated]" : "",
                 (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " [vsync]" : "");
-    g_win.game = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                   kFrameWidth, kFrameHeight);
+    g_win.have_picture = false;
+    if (!fit_texture(kFrameWidth, kFrameHeight, false)) {
+        close_window();
+        return false;
+    }
     g_win.canvas = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
                                      kCanvasTextureW, kCanvasTextureH);
-    if (!g_win.game || !g_win.canvas) {
+    if (!g_win.canvas) {
         sdl_error();
         close_window();
         return false;
@@ -147,6 +189,8 @@ void close_window() {
     if (g_win.renderer) SDL_DestroyRenderer(g_win.renderer);
     if (g_win.window) SDL_DestroyWindow(g_win.window);
     g_win.game = g_win.canvas = nullptr;
+    g_win.texture_w = g_win.texture_h = 0;
+    g_win.have_picture = false;
     g_win.renderer = nullptr;
     g_win.window = nullptr;
 }
@@ -181,14 +225,14 @@ bool present(FrameHandoff& handoff, int region) {
     if (!g_win.renderer) return false;
     const FramePicture* frame = take_new_frame(handoff);
     // read_slot names the newest frame taken, or the one shown last time.
-    draw_picture(handoff.buffers[handoff.read_slot].cells, region);
+    draw_picture(handoff.buffers[handoff.read_slot].cells, frame != nullptr, region);
     SDL_RenderPresent(g_win.renderer);
     return frame != nullptr;
 }
 
 void present_picture(const uint16_t* cells, int region, std::vector<uint8_t>* read_back, int* w, int* h) {
     if (!g_win.renderer) return;
-    draw_picture(cells, region);
+    draw_picture(cells, true, region);
     if (read_back) {
         int ow = 0, oh = 0;
         SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);

@@ -90,6 +90,7 @@ void build_colour_table(ColourTable& table, int palette_index, const uint16_t* r
         }
         table.entry[i].store(0xFF000000u | (r << 16) | (g << 8) | b, std::memory_order_relaxed);
     }
+    table.generation.fetch_add(1, std::memory_order_release);
 }
 
 ColourTable& colour_table() { return g_table; }

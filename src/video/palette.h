@@ -16,6 +16,9 @@ extern const uint32_t kPalettes[kPaletteCount][64];
 // torn entry to a reader on another.
 struct ColourTable {
     std::atomic<uint32_t> entry[kColourTableSize] = {};
+    // Counts rebuilds, so derived tables (the scalers' preparation) know
+    // when to follow.
+    std::atomic<uint32_t> generation{0};
     uint32_t at(unsigned index) const { return entry[index & 511].load(std::memory_order_relaxed); }
 };
 
