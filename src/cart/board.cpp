@@ -209,6 +209,7 @@ void board_reset(Console& c) {
     }
     // 5. The board's own set-up, from a clean register area.
     std::memset(cs.board_area, 0, sizeof cs.board_area);
+    cs.board_regs_offset = 0;
     if (c.cart->board_init) c.cart->board_init(c);
     // 6. VS System detection.
     vs_detect(c);

@@ -55,6 +55,7 @@ void board_init_mmc3_licensed(Console& c);    // 121, 126, 219, 256
 // Konami VRC family, Sunsoft FME-7, Namco 163 / 175 / 340, MMC5.
 void board_init_vrc1(Console& c);             // 75, 151
 void board_init_vrc2_vrc4(Console& c);        // 21, 22, 23, 25, 27, 252, 253
+void board_init_switcher_14_116(Console& c);  // 14, 116 (VRC2 / MMC3 / MMC1)
 void board_init_vrc3(Console& c);             // 73
 void board_init_vrc6(Console& c);             // 24, 26
 void board_init_fme7(Console& c);             // 69

@@ -47,7 +47,8 @@ struct CartState {
     uint8_t split_active;           // board's split-screen input active (MMC5)
     uint8_t reserved0;
     uint16_t hooks[HOOK_KIND_COUNT];  // registry identifiers, 0 = empty
-    uint16_t reserved1[4];
+    uint16_t board_regs_offset;     // where board_regs<T>() finds the active registers
+    uint16_t reserved1[3];
     alignas(8) uint8_t prg_ram[kPrgRamSize];
     alignas(8) uint8_t chr_ram[kChrRamSize];
     // Each board keeps its registers here (see board_regs<T>()).

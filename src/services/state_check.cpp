@@ -46,6 +46,7 @@ bool machine_block_valid(const Console& c, const Machine& m) {
         if (!window_valid(c, r, 0x400)) return false;
     if (!window_valid(c, cs.prg_ram_window, 0x2000)) return false;
     if (cs.mirroring > 4) return false;
+    if (cs.board_regs_offset >= kBoardAreaSize || cs.board_regs_offset % 8 != 0) return false;
 
     if (m.dot_phase > 2 || m.pal_dot_counter > 4) return false;
     const RegionTiming& t = *c.timing;

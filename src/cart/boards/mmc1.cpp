@@ -124,4 +124,10 @@ static void mmc1_setup(Console& c, bool event_board) {
 
 void board_init_mmc1(Console& c) { mmc1_setup(c, false); }
 
+void mmc1_resume(Console& c) {
+    set_write_high(c, mmc1_write_high);
+    if (board_regs<Mmc1Regs>(c).event_board) set_cpu_cycle(c, mmc1_event_cpu_cycle);
+    mmc1_update(c);
+}
+
 void board_init_mmc1_event(Console& c) { mmc1_setup(c, true); }

@@ -2,6 +2,8 @@
 #pragma once
 #include <cstdint>
 
+struct Console;
+
 struct Mmc1Regs {
     uint8_t shift;    // bit 4 set marks an empty shift register
     uint8_t control;  // mirroring, PRG mode, CHR mode
@@ -16,3 +18,7 @@ struct Mmc1Regs {
 
 constexpr uint32_t kMmc1EventTimerMask = 0x3FFFFFFF;
 constexpr uint32_t kMmc1EventTimerAlarm = 0x28000000;
+
+// Puts the chip back in charge of $8000-$FFFF with the registers it has and
+// maps its banks again (a board that switches between chips).
+void mmc1_resume(Console& c);

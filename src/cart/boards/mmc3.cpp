@@ -263,6 +263,13 @@ void mmc3_setup(Console& c, uint8_t variant) {
     mmc3_update_banks(c);
 }
 
+void mmc3_resume(Console& c) {
+    const Mmc3VariantOps& ops = ops_of(mmc3_regs(c).variant);
+    set_write_high(c, mmc3_write_high);
+    if (!(ops.flags & MMC3V_NO_IRQ)) set_ppu_address_seen(c, mmc3_ppu_address_seen);
+    mmc3_update_banks(c);
+}
+
 void mmc3_setup_by_mapper(Console& c, const Mmc3BoardVariant* boards, size_t count) {
     for (size_t i = 0; i < count; i++)
         if (boards[i].mapper == c.cart->mapper) return mmc3_setup(c, boards[i].variant);

@@ -61,6 +61,7 @@ enum Mmc3VariantId : uint8_t {
     MMC3_VARIANT_121 = 45,
     MMC3_VARIANT_219 = 46,
     MMC3_VARIANT_256 = 47,
+    MMC3_VARIANT_SWITCHER = 63,  // the MMC3 of the 14/116 switcher (switcher_14_116.cpp)
     MMC3_VARIANT_COUNT = 64,  // room for the boards with extra registers
 };
 
@@ -157,6 +158,9 @@ struct Mmc3BoardVariant {
     uint16_t mapper;
     uint8_t variant;
 };
+// Puts the chip back in charge of $8000-$FFFF and its counter with the
+// registers it has, and maps its banks again (a board that switches chips).
+void mmc3_resume(Console& c);
 void mmc3_setup_by_mapper(Console& c, const Mmc3BoardVariant* boards, size_t count);
 // The chip's register write (address decoded by AND E001).
 void mmc3_write_register(Console& c, uint16_t address, uint8_t value);

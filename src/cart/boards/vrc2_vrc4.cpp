@@ -4,6 +4,7 @@
 // its own pair, and the NES 2.0 submapper names the pair exactly.
 #include "cart/board.h"
 #include "cart/board_inits.h"
+#include "cart/boards/vrc2_vrc4.h"
 #include "cart/boards/vrc_irq.h"
 
 namespace {
@@ -16,6 +17,7 @@ struct Vrc24Regs {
     uint16_t chr[8];       // 9-bit bank values
     VrcIrq irq;
 };
+static_assert(sizeof(Vrc24Regs) <= kVrc24RegsSize, "the switcher board reserves kVrc24RegsSize bytes");
 
 // Address line of register bit 0 and bit 1 for the submappers that name them.
 struct LinePair {
@@ -120,6 +122,12 @@ void board_init_vrc2_vrc4(Console& c) {
     r.prg1 = 1;
     for (int i = 0; i < 8; i++) r.chr[i] = static_cast<uint16_t>(i);
     vrc_irq_reset(r.irq);
+    set_write_high(c, vrc24_write_high);
+    set_cpu_cycle(c, vrc24_cpu_cycle);
+    vrc24_update(c);
+}
+
+void vrc2_vrc4_resume(Console& c) {
     set_write_high(c, vrc24_write_high);
     set_cpu_cycle(c, vrc24_cpu_cycle);
     vrc24_update(c);
