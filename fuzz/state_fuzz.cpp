@@ -1,8 +1,14 @@
 // Fuzz target for save-state loading: every input is turned into patches of
 // a real machine record (so the mutations reach the record check, not only
 // the header), loaded, and when accepted the machine runs two frames. Under
-// AddressSanitizer any field that can steer a read or write out of bounds
-// shows up here.
+// AddressSanitizer and UndefinedBehaviorSanitizer any field that can steer
+// a read or write out of bounds, or an undefined shift or conversion, shows
+// up here.
+//
+// Two states are patched: one of the demo (NROM, a tune on the pulse and
+// triangle channels) and one of an MMC3 game with music from the public test
+// programs (banked windows, the IRQ counter and every sound channel busy).
+// The first input byte picks which.
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -10,6 +16,7 @@
 #include <string>
 
 #include "core/emu_thread.h"
+#include "frontend/log.h"
 #include "services/save_state.h"
 
 namespace {
@@ -17,33 +24,49 @@ namespace {
 struct Fixture {
     std::unique_ptr<Emulator> e = make_emulator();
     std::string good;
-    Fixture() {
-        std::string demo = std::string(VELTO_SOURCE_DIR) + "/demo/demo.nes";
-        if (!emu_load_game(*e, demo.c_str())) std::abort();
-        for (int i = 0; i < 30; i++) run_frame(e->console);
+    bool ready = false;
+    Fixture(const std::string& path, int frames) {
+        if (!emu_load_game(*e, path.c_str())) return;
+        for (int i = 0; i < frames; i++) run_frame(e->console);
         good = state_bytes(e->console, *e->game);
+        ready = true;
     }
 };
 
-}  // namespace
-
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Fixture* f = new Fixture;
+void patch_and_run(Fixture& f, const uint8_t* data, size_t size) {
     // The raw input as a whole state file: header parsing.
-    load_state_bytes(f->e->console, *f->e->game, data, size);
+    load_state_bytes(f.e->console, *f.e->game, data, size);
     // The input as patches of the good state: 4 bytes of offset, 1 of value.
-    std::string s = f->good;
+    std::string s = f.good;
     for (size_t i = 0; i + 5 <= size; i += 5) {
         uint32_t offset = static_cast<uint32_t>(data[i]) | (static_cast<uint32_t>(data[i + 1]) << 8) |
                           (static_cast<uint32_t>(data[i + 2]) << 16) | (static_cast<uint32_t>(data[i + 3]) << 24);
         offset = kStateHeaderSize + offset % (s.size() - kStateHeaderSize);
         s[offset] = static_cast<char>(data[i + 4]);
     }
-    if (load_state_bytes(f->e->console, *f->e->game, reinterpret_cast<const uint8_t*>(s.data()), s.size())) {
-        run_frame(f->e->console);
-        run_frame(f->e->console);
+    if (load_state_bytes(f.e->console, *f.e->game, reinterpret_cast<const uint8_t*>(s.data()), s.size())) {
+        run_frame(f.e->console);
+        run_frame(f.e->console);
     }
     // Back to the good state for the next input.
-    load_state_bytes(f->e->console, *f->e->game, reinterpret_cast<const uint8_t*>(f->good.data()), f->good.size());
+    load_state_bytes(f.e->console, *f.e->game, reinterpret_cast<const uint8_t*>(f.good.data()), f.good.size());
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int*, char***) {
+    if (!std::freopen("/dev/null", "w", stdout)) return 0;
+    log_set_path("/dev/null");
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    static Fixture* demo = new Fixture(std::string(VELTO_SOURCE_DIR) + "/demo/demo.nes", 30);
+    // 200 frames in, the music runs on all channels and the DMC.
+    static Fixture* mmc3 = new Fixture(std::string(VELTO_SOURCE_DIR) + "/../shared/testroms/stomper/smwstomp.nes", 200);
+    if (!demo->ready) std::abort();
+    if (size == 0) return 0;
+    Fixture& f = (data[0] & 1) && mmc3->ready ? *mmc3 : *demo;
+    patch_and_run(f, data + 1, size - 1);
     return 0;
 }

@@ -119,7 +119,7 @@ TEST(FrameLoop, FirstFrameEndsAtTheVerticalBlankLine) {
     }
 }
 
-TEST(FrameLoop, RequestsThatNeedAGameAreIgnoredWithoutOne) {
+TEST(FrameLoop, RequestsThatNeedAGameAreRefusedWithoutOne) {
     auto e = make_emulator();
     EmulatorRequests& r = e->requests;
     r.reset = true;
@@ -130,7 +130,8 @@ TEST(FrameLoop, RequestsThatNeedAGameAreIgnoredWithoutOne) {
     EXPECT_FALSE(r.reset.load());
     EXPECT_FALSE(r.power_cycle.load());
     EXPECT_EQ(r.state_request.load(), STATE_NONE);
-    EXPECT_EQ(r.state_result.load(), STATE_RESULT_NONE);
+    // A state request is answered, so the user learns it did nothing.
+    EXPECT_EQ(r.state_result.load(), STATE_FAILED);
     EXPECT_FALSE(r.take_snapshot_now.load());
     EXPECT_EQ(e->console.m.cycle_count, 0u);
 }

@@ -373,7 +373,8 @@ TEST_F(LoaderArchive, MembersOver64MbAreRefused) {
     bool ok = true;
     std::string out = load(gz_path, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(out, cannot_unpack(gz_path));
+    EXPECT_EQ(out, "VeltoNES: cannot unpack '" + gz_path + "': the game in it is too large (over 64 MB)\n" +
+                       "VeltoNES: cannot open '" + gz_path + "'\n");
 
     // Exactly 64 MB is still accepted.
     std::vector<uint8_t> data;
