@@ -75,6 +75,11 @@ bool set_save_dir(const std::string& folder, std::string* why) {
 
 bool make_folder(const std::string& path) {
     if (path.empty()) return true;
-    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return true;
+    if (mkdir(path.c_str(), 0755) == 0) return true;
+    if (errno != EEXIST) return false;
+    // Something of that name: only a folder will do.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
     return false;
 }
