@@ -10,12 +10,14 @@
 // programs (banked windows, the IRQ counter and every sound channel busy).
 // The first input byte picks which.
 #include <cstddef>
+#include <cstdlib>
 #include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
 
 #include "core/emu_thread.h"
+#include "core/machine.h"
 #include "frontend/log.h"
 #include "services/save_state.h"
 
@@ -36,13 +38,27 @@ struct Fixture {
 void patch_and_run(Fixture& f, const uint8_t* data, size_t size) {
     // The raw input as a whole state file: header parsing.
     load_state_bytes(f.e->console, *f.e->game, data, size);
-    // The input as patches of the good state: 4 bytes of offset, 1 of value.
+    // The input as patches of the good state: 1 byte choosing the part of
+    // the record, 3 bytes of offset in it, 1 of value. The parts: the sound
+    // unit, the picture unit, the cartridge windows and flags, the start of
+    // the board registers, and the whole record.
+    struct Part {
+        size_t offset, size;
+    };
+    static const Part kParts[5] = {
+        {offsetof(Machine, apu), sizeof(ApuState)},
+        {offsetof(Machine, ppu), sizeof(PpuState)},
+        {offsetof(Machine, cart) + offsetof(CartState, prg_slots), offsetof(CartState, prg_ram)},
+        {offsetof(Machine, cart) + offsetof(CartState, board_area), 256},
+        {0, sizeof(Machine)},
+    };
     std::string s = f.good;
     for (size_t i = 0; i + 5 <= size; i += 5) {
-        uint32_t offset = static_cast<uint32_t>(data[i]) | (static_cast<uint32_t>(data[i + 1]) << 8) |
-                          (static_cast<uint32_t>(data[i + 2]) << 16) | (static_cast<uint32_t>(data[i + 3]) << 24);
-        offset = kStateHeaderSize + offset % (s.size() - kStateHeaderSize);
-        s[offset] = static_cast<char>(data[i + 4]);
+        const Part& part = kParts[data[i] % 5];
+        uint32_t offset = static_cast<uint32_t>(data[i + 1]) | (static_cast<uint32_t>(data[i + 2]) << 8) |
+                          (static_cast<uint32_t>(data[i + 3]) << 16);
+        size_t at = kStateHeaderSize + part.offset + offset % part.size;
+        if (at < s.size()) s[at] = static_cast<char>(data[i + 4]);
     }
     if (load_state_bytes(f.e->console, *f.e->game, reinterpret_cast<const uint8_t*>(s.data()), s.size())) {
         run_frame(f.e->console);

@@ -742,6 +742,22 @@ TEST_F(LoaderLoad, SoromSaveIsTheBatteryBank) {
     EXPECT_TRUE(all_bytes(c.m.cart.prg_ram + 8 * K, 8 * K, 0xBB));
 }
 
+// The log is opened without blocking too: a FIFO with no reader at the log
+// path loses the lines, never the load.
+TEST_F(LoaderLoad, LogThatIsAFifoDoesNotStallTheLoad) {
+    const std::string fifo = dir / "errors.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    log_set_path(fifo);
+    const std::string path = dir / "Logged.nes";
+    write_file(path, nrom_game(0x02));
+    bool ok = false;
+    std::string out = load(path, &ok);
+    EXPECT_TRUE(ok) << out;
+    out = load(dir / "missing.nes", &ok);  // an error line as well
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
+}
+
 TEST_F(LoaderLoad, NothingIsSavedBeforeAGameIsLoaded) {
     Cartridge empty;
     empty.has_battery = true;
