@@ -196,6 +196,10 @@ bool write_file_replacing(const std::string& path, const void* data, size_t size
     int failure = 0;  // errno of the first step that failed
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
     if (fd < 0) failure = errno;
+    // The new file keeps the old one's permissions (a private settings file
+    // stays private).
+    struct stat old_file;
+    if (!failure && stat(target.c_str(), &old_file) == 0) fchmod(fd, old_file.st_mode & 07777);
     if (!failure && !write_all(fd, bytes, size)) failure = errno;
     if (!failure && fsync(fd) != 0) failure = errno;
     if (fd >= 0 && close(fd) != 0 && !failure) failure = errno;
