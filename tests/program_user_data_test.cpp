@@ -194,6 +194,24 @@ TEST(ProgramUserData, UnreadableSaveIsShownInTheTitleAndKept) {
         << text;
 }
 
+// A state request that fails is shown in the title with its reason.
+TEST(ProgramUserData, FailedStateLoadIsShownInTheTitle) {
+    XServer x;
+    if (!x.ok() || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    BatteryGame g;
+    const std::string out = g.dir.file("out.txt");
+    std::vector<std::string> args = g.args();
+    args.insert(args.begin(), {"--state", "3"});
+    pid_t pid = start_program(args, {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"}, out);
+    ASSERT_GT(pid, 0);
+    std::string command = "DISPLAY=" + x.display +
+                          " timeout 20 xdotool search --sync --name "
+                          "'Counter.nes - state: could not load the state: no saved state in this slot' >/dev/null 2>&1";
+    EXPECT_EQ(std::system(command.c_str()), 0) << read_all(out);
+    kill(pid, SIGTERM);
+    EXPECT_EQ(wait_status(pid), 0);
+}
+
 // Whether the program itself loads the Quick slot of the game: the title
 // says "State loaded" (the test binary has hooks of its own, so its layout
 // fingerprint is not the program's and it cannot judge that by itself).

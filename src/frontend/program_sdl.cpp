@@ -66,14 +66,14 @@ void catch_hangup() {
 void serve_notices(Emulator& e, MainState& s) {
     uint32_t now = SDL_GetTicks();
     std::string error;
-    bool have_error = log_take_error_notice(error);
-    if (have_error) title_notice_set(s.notice, error, now, kErrorNoticeMs);
+    if (log_take_error_notice(error)) title_notice_set(s.notice, error, now, kErrorNoticeMs, true);
     if (!e.requests.menu_open.load()) {
         uint8_t result = e.requests.state_result.exchange(STATE_RESULT_NONE);
-        // A failure already shows its reason through the error notice.
         if (result == STATE_SAVED) title_notice_set(s.notice, "State saved", now, kStateNoticeMs);
         if (result == STATE_LOADED) title_notice_set(s.notice, "State loaded", now, kStateNoticeMs);
-        if (result == STATE_FAILED && !have_error)
+        // A failure is logged with its reason before its result is set, so
+        // the error notice that names the reason is already showing.
+        if (result == STATE_FAILED && !title_notice_shows_error(s.notice, now))
             title_notice_set(s.notice, "No saved state for this game yet", now, kStateNoticeMs);
     }
     if (title_notice_changed(s.notice, now)) set_window_title_text(title_with_notice(s.base_title, s.notice, now));

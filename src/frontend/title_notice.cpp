@@ -9,11 +9,14 @@ bool lasts(const TitleNotice& n, uint32_t now_ms) {
 
 }  // namespace
 
-void title_notice_set(TitleNotice& n, const std::string& text, uint32_t now_ms, uint32_t duration_ms) {
+void title_notice_set(TitleNotice& n, const std::string& text, uint32_t now_ms, uint32_t duration_ms, bool error) {
     n.text = text;
+    n.error = error;
     n.until_ms = now_ms + duration_ms;
     n.shown = false;
 }
+
+bool title_notice_shows_error(const TitleNotice& n, uint32_t now_ms) { return n.error && lasts(n, now_ms); }
 
 std::string title_with_notice(const std::string& base, const TitleNotice& n, uint32_t now_ms) {
     std::string title = lasts(n, now_ms) ? base + " - " + n.text : base;
