@@ -1,6 +1,6 @@
-// The real program under Xvfb and user data: a closed terminal (SIGHUP)
-// stores the battery RAM like a normal quit, an unreadable battery save is
-// named in the window title and kept, and a loop of SIGKILLs at random
+// The real program and user data: a closed terminal (SIGHUP)
+// stores the battery RAM like a normal quit, an unreadable battery save and
+// a failed state load are named in the window title (under Xvfb), and a loop of SIGKILLs at random
 // moments while the program writes battery saves, states and the settings
 // file leaves every previous file whole and loadable.
 #include <gtest/gtest.h>
@@ -37,41 +37,7 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-// An X server of our own for the whole test, found by -displayfd.
-struct XServer {
-    pid_t pid = -1;
-    std::string display;
-    XServer() {
-        if (access("/usr/bin/Xvfb", X_OK) != 0) return;
-        int fds[2];
-        if (pipe(fds) != 0) return;
-        pid = fork();
-        if (pid == 0) {
-            close(fds[0]);
-            int null = open("/dev/null", O_WRONLY);
-            dup2(null, 1);
-            dup2(null, 2);
-            std::string fd = std::to_string(fds[1]);
-            execl("/usr/bin/Xvfb", "Xvfb", "-displayfd", fd.c_str(), "-screen", "0", "1024x768x24", "-nolisten",
-                  "tcp", static_cast<char*>(nullptr));
-            _exit(127);
-        }
-        close(fds[1]);
-        char buf[32] = {};
-        ssize_t n = read(fds[0], buf, sizeof buf - 1);
-        close(fds[0]);
-        if (n > 0) display = ":" + std::string(buf, static_cast<size_t>(n - (buf[n - 1] == '\n')));
-    }
-    ~XServer() {
-        if (pid > 0) {
-            kill(pid, SIGTERM);
-            waitpid(pid, nullptr, 0);
-        }
-    }
-    bool ok() const { return !display.empty(); }
-};
-
-// Starts the program with DISPLAY and the extra variables; its output goes to `out`.
+// Starts the program with the extra variables; its output goes to `out`.
 pid_t start_program(const std::vector<std::string>& args, const std::vector<std::string>& env,
                     const std::string& out) {
     std::vector<std::string> all_env;
@@ -109,6 +75,37 @@ bool wait_for_text(const std::string& path, const std::string& text, std::chrono
     }
     return false;
 }
+
+// Runs the program in a window under Xvfb and tells whether a window title
+// containing `title` shows up within 20 s; then the program is asked to
+// quit (SIGTERM). The program's output goes to `out`.
+bool shows_title(const std::vector<std::string>& args, const std::string& title, const std::string& out) {
+    std::string script = out + ".sh";
+    {
+        std::ofstream f(script);
+        f << "\"$@\" > '" << out << "' 2>&1 &\n"
+          << "pid=$!\n"
+          << "found=1\n"
+          << "for i in $(seq 100); do\n"
+          << "  xdotool search --name '" << title << "' >/dev/null 2>&1 && { found=0; break; }\n"
+          << "  sleep 0.2\n"
+          << "done\n"
+          << "kill -TERM $pid\n"
+          << "wait $pid\n"
+          << "exit $found\n";
+    }
+    std::string command = "SDL_AUDIODRIVER=dummy timeout 60 xvfb-run -a -s '-screen 0 1024x768x24' bash '" + script +
+                          "' '" + VELTO_PROGRAM + "'";
+    for (const std::string& a : args) command += " '" + a + "'";
+    return std::system((command + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+bool have_xvfb() {
+    return std::system("command -v xvfb-run >/dev/null 2>&1 && command -v xdotool >/dev/null 2>&1") == 0;
+}
+
+// Without a display: SDL's offscreen video driver.
+const std::vector<std::string> kOffscreen = {"SDL_VIDEODRIVER=offscreen", "SDL_AUDIODRIVER=dummy"};
 
 // Exit status, or -signal.
 int wait_status(pid_t pid) {
@@ -154,14 +151,12 @@ bool save_whole(const std::string& text) {
 // A closed terminal ends the program through the normal shut-down: the
 // battery RAM is stored and the program says goodbye.
 TEST(ProgramUserData, HangupStoresTheBatteryRam) {
-    XServer x;
-    if (!x.ok()) GTEST_SKIP() << "Xvfb not installed: program tests skipped";
     BatteryGame g;
     const std::string out = g.dir.file("out.txt");
-    pid_t pid = start_program(g.args(), {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"}, out);
+    pid_t pid = start_program(g.args(), kOffscreen, out);
     ASSERT_GT(pid, 0);
     ASSERT_TRUE(wait_for_text(out, "VeltoNES: loaded " + g.path, 20s)) << read_all(out);
-    std::this_thread::sleep_for(300ms);  // the game counts up its battery RAM
+    std::this_thread::sleep_for(300ms);  // the game writes its battery RAM
     kill(pid, SIGHUP);
     EXPECT_EQ(wait_status(pid), 0) << read_all(out);
     const std::string text = read_all(out);
@@ -174,59 +169,28 @@ TEST(ProgramUserData, HangupStoresTheBatteryRam) {
 
 // An unreadable save is named in the window title, and kept as it is.
 TEST(ProgramUserData, UnreadableSaveIsShownInTheTitleAndKept) {
-    XServer x;
-    if (!x.ok() || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
     BatteryGame g;
     std::filesystem::remove(g.sav);
     ASSERT_EQ(mkfifo(g.sav.c_str(), 0644), 0);
     const std::string out = g.dir.file("out.txt");
-    pid_t pid = start_program(g.args(), {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"}, out);
-    ASSERT_GT(pid, 0);
-    std::string command = "DISPLAY=" + x.display +
-                          " timeout 20 xdotool search --sync --name 'Counter.nes - save: battery save unreadable' "
-                          ">/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << read_all(out);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(wait_status(pid), 0);
+    EXPECT_TRUE(shows_title(g.args(), "Counter.nes - save: battery save unreadable", out)) << read_all(out);
     EXPECT_TRUE(std::filesystem::is_fifo(g.sav));
     const std::string text = read_all(out);
     EXPECT_NE(text.find("VeltoNES: not saving " + g.sav + ": it could not be read at the start"), std::string::npos)
         << text;
+    EXPECT_NE(text.find("VeltoNES: bye\n"), std::string::npos) << text;
 }
 
 // A state request that fails is shown in the title with its reason.
 TEST(ProgramUserData, FailedStateLoadIsShownInTheTitle) {
-    XServer x;
-    if (!x.ok() || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "Xvfb or xdotool not installed";
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
     BatteryGame g;
     const std::string out = g.dir.file("out.txt");
     std::vector<std::string> args = g.args();
     args.insert(args.begin(), {"--state", "3"});
-    pid_t pid = start_program(args, {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"}, out);
-    ASSERT_GT(pid, 0);
-    std::string command = "DISPLAY=" + x.display +
-                          " timeout 20 xdotool search --sync --name "
-                          "'Counter.nes - state: could not load the state: no saved state in this slot' >/dev/null 2>&1";
-    EXPECT_EQ(std::system(command.c_str()), 0) << read_all(out);
-    kill(pid, SIGTERM);
-    EXPECT_EQ(wait_status(pid), 0);
-}
-
-// Whether the program itself loads the Quick slot of the game: the title
-// says "State loaded" (the test binary has hooks of its own, so its layout
-// fingerprint is not the program's and it cannot judge that by itself).
-bool program_loads_state(const XServer& x, const BatteryGame& g) {
-    const std::string out = g.dir.file("check.txt");
-    std::vector<std::string> args = g.args();
-    args.insert(args.begin(), {"--state", "0"});
-    pid_t pid = start_program(args, {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy"}, out);
-    if (pid <= 0) return false;
-    std::string command = "DISPLAY=" + x.display +
-                          " timeout 20 xdotool search --sync --name 'Counter.nes - State loaded' >/dev/null 2>&1";
-    bool loaded = std::system(command.c_str()) == 0;
-    kill(pid, SIGTERM);
-    wait_status(pid);
-    return loaded;
+    EXPECT_TRUE(shows_title(args, "Counter.nes - state: could not load the state: no saved state in this slot", out))
+        << read_all(out);
 }
 
 // Killed at random moments while it writes the battery save after every
@@ -234,25 +198,24 @@ bool program_loads_state(const XServer& x, const BatteryGame& g) {
 // as often (VELTO_WRITE_TEST): every file left behind is a whole one, and
 // the state files the kills left are loaded by the program.
 TEST(ProgramUserData, KilledWhileWritingLeavesEveryFileWhole) {
-    XServer x;
-    if (!x.ok() || access("/usr/bin/xdotool", X_OK) != 0) GTEST_SKIP() << "Xvfb or xdotool not installed";
     BatteryGame g;
     const std::string settings_text = format_settings(Settings{}, InputSettings{}.bindings, false);
     std::ofstream(g.config, std::ios::binary) << settings_text;
     const std::string state = g.saves + "states/Counter.st0";
     const std::string head = read_all(g.path).substr(16);
     const uint32_t game_crc = crc32(reinterpret_cast<const uint8_t*>(head.data()), head.size());
+    std::vector<std::string> env = kOffscreen;
+    env.push_back("VELTO_WRITE_TEST=1");
 
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> moment_ms(150, 900);
-    const auto end = Clock::now() + 6s;
+    std::uniform_int_distribution<int> moment_ms(100, 700);
+    const auto end = Clock::now() + 5s;
     int runs = 0, save_changes = 0;
     uint8_t last_count = 0;
     std::vector<std::string> states;  // each different state file the kills left
     while (Clock::now() < end) {
         const std::string out = g.dir.file("out.txt");
-        pid_t pid = start_program(g.args(), {"DISPLAY=" + x.display, "SDL_AUDIODRIVER=dummy", "VELTO_WRITE_TEST=1"},
-                                  out);
+        pid_t pid = start_program(g.args(), env, out);
         ASSERT_GT(pid, 0);
         std::this_thread::sleep_for(std::chrono::milliseconds(moment_ms(random)));
         kill(pid, SIGKILL);
@@ -279,12 +242,19 @@ TEST(ProgramUserData, KilledWhileWritingLeavesEveryFileWhole) {
         }
     }
     // The kills did land while the program was writing.
-    EXPECT_GE(runs, 4);
+    EXPECT_GE(runs, 5);
     EXPECT_GT(save_changes, 0);
     ASSERT_FALSE(states.empty());
-    // The first and the last state the kills left load in the program.
+    // The first and the last state the kills left load in the program (the
+    // test binary has hooks of its own, so its layout fingerprint is not the
+    // program's and it cannot judge that by itself).
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: the states were not loaded";
     for (size_t i : {size_t{0}, states.size() - 1}) {
         std::ofstream(state, std::ios::binary | std::ios::trunc) << states[i];
-        EXPECT_TRUE(program_loads_state(x, g)) << "state " << i << " of " << states.size();
+        std::vector<std::string> args = g.args();
+        args.insert(args.begin(), {"--state", "0"});
+        EXPECT_TRUE(shows_title(args, "Counter.nes - State loaded", g.dir.file("check.txt")))
+            << "state " << i << " of " << states.size() << "\n"
+            << read_all(g.dir.file("check.txt"));
     }
 }
