@@ -15,19 +15,15 @@
 #include <chrono>
 #include <cstring>
 #include <fstream>
-#include <memory>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include "cart/loader.h"
-#include "core/console.h"
-#include "frontend/log.h"
-#include "frontend/paths.h"
+#include "core/machine.h"
 #include "frontend/settings.h"
 #include "ines_file.h"
-#include "core/machine.h"
 #include "services/save_state.h"
 
 extern char** environ;
