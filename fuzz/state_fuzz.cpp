@@ -70,19 +70,23 @@ void patch_and_run(Fixture& f, const uint8_t* data, size_t size) {
 
 }  // namespace
 
+Fixture* g_demo = nullptr;
+Fixture* g_mmc3 = nullptr;
+
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     if (!std::freopen("/dev/null", "w", stdout)) return 0;
     log_set_path("/dev/null");
+    // Made here, outside the per-input time limit: the MMC3 game runs 200
+    // frames first (its music then runs on all channels and the DMC).
+    g_demo = new Fixture(std::string(VELTO_SOURCE_DIR) + "/demo/demo.nes", 30);
+    g_mmc3 = new Fixture(std::string(VELTO_SOURCE_DIR) + "/../shared/testroms/stomper/smwstomp.nes", 200);
+    if (!g_demo->ready) std::abort();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static Fixture* demo = new Fixture(std::string(VELTO_SOURCE_DIR) + "/demo/demo.nes", 30);
-    // 200 frames in, the music runs on all channels and the DMC.
-    static Fixture* mmc3 = new Fixture(std::string(VELTO_SOURCE_DIR) + "/../shared/testroms/stomper/smwstomp.nes", 200);
-    if (!demo->ready) std::abort();
     if (size == 0) return 0;
-    Fixture& f = (data[0] & 1) && mmc3->ready ? *mmc3 : *demo;
+    Fixture& f = (data[0] & 1) && g_mmc3->ready ? *g_mmc3 : *g_demo;
     patch_and_run(f, data + 1, size - 1);
     return 0;
 }
