@@ -37,7 +37,6 @@ struct Cartridge {
     // Why the battery save must not be written this session: the file there
     // is something else (over 32 KB) or could not be read at the start.
     SaveBlock save_blocked = SaveBlock::none;
-    std::string save_problem;     // the reason, for messages
     bool save_failure_shown = false;  // a failed write was already reported this session
     bool loaded = false;
 };

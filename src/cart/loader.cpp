@@ -109,7 +109,6 @@ void load_battery_save(Console& c, Cartridge& cart) {
             // The file may hold the player's progress: it is never replaced
             // by this session's RAM, which started without it.
             cart.save_blocked = SaveBlock::unreadable;
-            cart.save_problem = why;
             say("VeltoNES: cannot read the battery save %s (%s); the game runs without it and it is kept: "
                 "nothing is saved this session\n",
                 cart.save_path.c_str(), why.c_str());
