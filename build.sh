@@ -21,10 +21,11 @@ install_missing() {
     DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq "${missing[@]}"
 }
 
+# build DIR TARGET [cmake options]: TARGET "all" builds everything.
 build() {
-    local dir="$1"; shift
+    local dir="$1" target="$2"; shift 2
     cmake -S . -B "$dir" -G Ninja "$@" >/dev/null
-    cmake --build "$dir" -j"$(nproc)"
+    cmake --build "$dir" -j"$(nproc)" --target "$target"
 }
 
 cmd="${1:-run}"
@@ -32,14 +33,15 @@ cmd="${1:-run}"
 case "$cmd" in
     run)
         install_missing
-        build build -DCMAKE_BUILD_TYPE=Release
+        # Only the program: a first start does not wait for the tests.
+        build build veltones -DCMAKE_BUILD_TYPE=Release
         # No game named: start the demo, so a new user sees and hears something at once.
         [ $# -eq 0 ] && set -- demo/demo.nes
         exec ./build/veltones "$@"
         ;;
     test)
         install_missing
-        build build -DCMAKE_BUILD_TYPE=Release
+        build build all -DCMAKE_BUILD_TYPE=Release
         ctest --test-dir build --output-on-failure -j"$(nproc)"
         # Every public test program of ../shared/testroms/MANIFEST.tsv, when
         # that folder is there: the self-judging ones by their own verdict,

@@ -446,3 +446,31 @@ TEST(CommandLine, PictureOptionsAct) {
     EXPECT_EQ(video_settings().contrast, 105);
     video_settings() = saved;
 }
+
+// The save folder is made at start-up, with the folders above it; one that
+// cannot be made or used ends the program at once with a clear line rather
+// than failing when the game quits.
+TEST(CommandLine, SaveFolderIsMadeOrRefusedAtStartUp) {
+    TempDir dir;
+    std::string old_saves = save_dir();
+    Outcome r = run_all({"--save-dir", dir.file("new/deeper/saves"), "game.nes"});
+    EXPECT_EQ(r.status, -1) << r.out;
+    struct stat st;
+    EXPECT_EQ(stat(dir.file("new/deeper/saves").c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+
+    std::ofstream(dir.file("plain")) << "a file, not a folder\n";
+    struct Case {
+        std::string folder, reason;
+    } cases[] = {
+        {dir.file("plain"), "Not a directory"},
+        {dir.file("plain/saves"), "Not a directory"},
+    };
+    for (const Case& k : cases) {
+        r = run_all({"--save-dir", k.folder, "game.nes"});
+        EXPECT_EQ(r.status, 2) << k.folder;
+        EXPECT_EQ(r.out, "veltones: cannot use '" + k.folder + "' as the save folder: " + k.reason + " (try --help)\n");
+        EXPECT_EQ(save_dir(), dir.file("new/deeper/saves") + "/");  // unchanged
+    }
+    set_save_dir(old_saves);
+}

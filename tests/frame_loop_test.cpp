@@ -6,12 +6,14 @@
 
 #include <chrono>
 #include <cstring>
+#include <fstream>
 #include <string>
 #include <thread>
 
 #include "core/emu_thread.h"
 #include "core/frame_loop.h"
 #include "core/region.h"
+#include "frontend/log.h"
 #include "frontend/paths.h"
 #include "ines_file.h"
 
@@ -119,7 +121,7 @@ TEST(FrameLoop, FirstFrameEndsAtTheVerticalBlankLine) {
     }
 }
 
-TEST(FrameLoop, RequestsThatNeedAGameAreIgnoredWithoutOne) {
+TEST(FrameLoop, RequestsThatNeedAGameAreRefusedWithoutOne) {
     auto e = make_emulator();
     EmulatorRequests& r = e->requests;
     r.reset = true;
@@ -130,7 +132,8 @@ TEST(FrameLoop, RequestsThatNeedAGameAreIgnoredWithoutOne) {
     EXPECT_FALSE(r.reset.load());
     EXPECT_FALSE(r.power_cycle.load());
     EXPECT_EQ(r.state_request.load(), STATE_NONE);
-    EXPECT_EQ(r.state_result.load(), STATE_RESULT_NONE);
+    // A state request is answered, so the user learns it did nothing.
+    EXPECT_EQ(r.state_result.load(), STATE_FAILED);
     EXPECT_FALSE(r.take_snapshot_now.load());
     EXPECT_EQ(e->console.m.cycle_count, 0u);
 }
@@ -248,4 +251,35 @@ TEST(FrameLoop, ThreadRunsPacedFramesAndStops) {
     uint32_t stopped = e->handoff.frames_offered.load();
     std::this_thread::sleep_for(std::chrono::milliseconds(50));
     EXPECT_EQ(e->handoff.frames_offered.load(), stopped);
+}
+
+// A failed state request reaches the user: the reason is logged (which
+// raises the error notice the window shows), the result byte says failed,
+// and the slot list is read again after any save attempt.
+TEST(FrameLoop, FailedStateRequestsAreReportedWithTheirReason) {
+    GameFile f;
+    auto e = make_emulator();
+    EmulatorRequests& r = e->requests;
+    std::string old_log = log_path();
+    log_set_path(f.dir.file("errors.log"));
+    ASSERT_TRUE(emu_load_game(*e, f.path.c_str()));
+    r.slots_changed = false;
+    std::string notice;
+    log_take_error_notice(notice);
+    // The states folder's name is taken by a file.
+    std::ofstream(f.dir.file("saves/states")) << "not a folder";
+    r.state_slot = 2;
+    r.state_request = STATE_SAVE;
+    emu_thread_turn(*e, false);
+    EXPECT_EQ(r.state_result.exchange(STATE_RESULT_NONE), STATE_FAILED);
+    EXPECT_TRUE(r.slots_changed.exchange(false));
+    ASSERT_TRUE(log_take_error_notice(notice));
+    EXPECT_EQ(notice.rfind("state: could not save the state: cannot create the folder ", 0), 0u) << notice;
+
+    r.state_request = STATE_LOAD;
+    emu_thread_turn(*e, false);
+    EXPECT_EQ(r.state_result.exchange(STATE_RESULT_NONE), STATE_FAILED);
+    ASSERT_TRUE(log_take_error_notice(notice));
+    EXPECT_EQ(notice.rfind("state: could not load the state: cannot create the folder ", 0), 0u) << notice;
+    log_set_path(old_log);
 }

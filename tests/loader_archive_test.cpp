@@ -1,5 +1,7 @@
 // Games inside zip, gzip, tar and 7z archives (built here with zlib and
 // libarchive's writer), member choice, and damaged or hostile archives.
+#include <algorithm>
+
 #include <archive.h>
 #include <archive_entry.h>
 #include <gtest/gtest.h>
@@ -373,7 +375,8 @@ TEST_F(LoaderArchive, MembersOver64MbAreRefused) {
     bool ok = true;
     std::string out = load(gz_path, &ok);
     EXPECT_FALSE(ok);
-    EXPECT_EQ(out, cannot_unpack(gz_path));
+    EXPECT_EQ(out, "VeltoNES: cannot unpack '" + gz_path + "': the game in it is too large (over 64 MB)\n" +
+                       "VeltoNES: cannot open '" + gz_path + "'\n");
 
     // Exactly 64 MB is still accepted.
     std::vector<uint8_t> data;
@@ -381,6 +384,60 @@ TEST_F(LoaderArchive, MembersOver64MbAreRefused) {
     EXPECT_TRUE(archive_extract(packed.data(), static_cast<int64_t>(packed.size()), "/x/big.nes.gz", data, name));
     EXPECT_EQ(data.size(), 64u * 1024 * 1024);
     EXPECT_EQ(name, "big.nes");
+}
+
+// A tar.gz whose first member is `filler` zero bytes (packed to almost
+// nothing), then the game.
+Bytes tar_gz_behind_filler(size_t filler, const Bytes& game) {
+    Bytes out(4 * 1024 * 1024);
+    size_t used = 0;
+    archive* a = archive_write_new();
+    archive_write_set_format(a, ARCHIVE_FORMAT_TAR_USTAR);
+    archive_write_add_filter_gzip(a);
+    archive_write_set_options(a, "gzip:compression-level=1");
+    archive_write_open_memory(a, out.data(), out.size(), &used);
+    const Bytes zeros(1024 * 1024, 0);
+    auto member = [&](const char* name, size_t size, const Bytes* data) {
+        archive_entry* e = archive_entry_new();
+        archive_entry_set_pathname(e, name);
+        archive_entry_set_filetype(e, AE_IFREG);
+        archive_entry_set_perm(e, 0644);
+        archive_entry_set_size(e, static_cast<la_int64_t>(size));
+        archive_write_header(a, e);
+        if (data) {
+            archive_write_data(a, data->data(), data->size());
+        } else {
+            for (size_t done = 0; done < size; done += zeros.size())
+                archive_write_data(a, zeros.data(), std::min(zeros.size(), size - done));
+        }
+        archive_entry_free(e);
+    };
+    member("filler.bin", filler, nullptr);
+    member("Game.nes", game.size(), &game);
+    EXPECT_EQ(archive_write_close(a), ARCHIVE_OK) << archive_error_string(a);
+    archive_write_free(a);
+    out.resize(used);
+    return out;
+}
+
+// A compressed archive can unpack to gigabytes in front of the game; the
+// walk over members that are not games stops after 64 MB of them.
+TEST_F(LoaderArchive, WorkOnOtherMembersIsBounded) {
+    const Bytes bare = nrom_game(0x02, 9);
+    const std::string near = dir / "near.tar.gz";
+    write_file(near, tar_gz_behind_filler(32u * 1024 * 1024, bare));
+    bool ok = false;
+    std::string out = load(near, &ok);
+    EXPECT_TRUE(ok) << out;
+    EXPECT_EQ(game->image, bare);
+
+    const std::string far = dir / "far.tar.gz";
+    write_file(far, tar_gz_behind_filler(96u * 1024 * 1024, bare));
+    out = load(far, &ok);
+    EXPECT_FALSE(ok);
+    EXPECT_EQ(out, "VeltoNES: cannot unpack '" + far + "': no game found in its first 64 MB\n" +
+                       "VeltoNES: cannot open '" + far + "'\n");
+    EXPECT_NE(log_text().find("ERROR  load: cannot read or unpack the file  (" + far + ")"), std::string::npos);
 }
 
 TEST(LoaderArchiveNames, ExtensionTestAndPrintableNames) {

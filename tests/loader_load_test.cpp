@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <sys/stat.h>
 
 #include "cart/board_table.h"
 #include "cart/ines_header.h"
@@ -285,6 +286,11 @@ struct Refusal {
 };
 
 std::string cannot_open(const std::string& p) { return "VeltoNES: cannot open '" + p + "'\n"; }
+std::string not_a_file(const std::string& p) { return "VeltoNES: cannot open '" + p + "' (not a regular file)\n"; }
+std::string a_folder(const std::string& p) {
+    return "VeltoNES: cannot open '" + p + "' (it is a folder, not a file)\n";
+}
+std::string too_large(const std::string& p) { return "VeltoNES: '" + p + "' is too large to be a game (over 64 MB)\n"; }
 std::string cannot_unpack(const std::string& p) {
     return "VeltoNES: cannot unpack '" + p + "'\nVeltoNES: cannot open '" + p + "'\n";
 }
@@ -309,7 +315,15 @@ const char kTruncated[] = "the file is shorter than its header says (bad dump)";
 std::vector<Refusal> refusals() {
     std::vector<Refusal> r = {
         {"missing file", [](const ScratchDir& d) { return d / "missing.nes"; }, cannot_open, kUnreadable},
-        {"a folder", [](const ScratchDir& d) { return d / "saves"; }, cannot_open, kUnreadable},
+        {"a folder", [](const ScratchDir& d) { return d / "saves"; }, a_folder, kUnreadable},
+        // Opened without blocking: a FIFO with no writer is refused at once.
+        {"a FIFO",
+         [](const ScratchDir& d) {
+             std::string p = d / "fifo.nes";
+             mkfifo(p.c_str(), 0644);
+             return p;
+         },
+         not_a_file, kUnreadable},
         {"over 64 MB",
          [](const ScratchDir& d) {
              std::string p = d / "huge.nes";
@@ -317,7 +331,7 @@ std::vector<Refusal> refusals() {
              std::filesystem::resize_file(p, 64 * 1024 * 1024 + 1);
              return p;
          },
-         cannot_open, kUnreadable},
+         too_large, "the file is too large to be a game (over 64 MB)"},
         {"empty file", [](const ScratchDir& d) { return file_with(d, "empty.nes", {}); }, not_ines, kNotGame},
         {"15 bytes",
          [](const ScratchDir& d) {
@@ -606,24 +620,143 @@ TEST_F(LoaderLoad, LargeFileAppearingAfterTheLoadIsNotReplaced) {
     EXPECT_EQ(read_file(sav), other);
 }
 
-TEST_F(LoaderLoad, FailedSaveKeepsWhatWasThereAndSaysSo) {
+// A save that is there but cannot be read whole is never taken as missing:
+// the game runs without it, the window (error notice) and the log say why,
+// and the file is not written over at the next save or at quit.
+TEST_F(LoaderLoad, UnreadableSaveIsKeptAndNeverWrittenOver) {
+    struct Case {
+        const char* what;
+        std::function<void(const std::string&)> make;
+        const char* reason;
+        std::filesystem::file_type stays;
+    } cases[] = {
+        {"a folder", [](const std::string& p) { std::filesystem::create_directories(p); },
+         "it is a folder, not a file", std::filesystem::file_type::directory},
+        // Opened without blocking: a FIFO with no writer must not hang the load.
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "not a regular file",
+         std::filesystem::file_type::fifo},
+        // A regular file whose read fails half-way (an I/O error).
+        {"a read error",
+         [](const std::string& p) { std::filesystem::create_symlink("/proc/self/mem", p); },
+         "Input/output error", std::filesystem::file_type::symlink},
+    };
+    for (const Case& t : cases) {
+        SCOPED_TRACE(t.what);
+        const std::string path = dir / "Kept.nes";
+        write_file(path, nrom_game(0x02));
+        const std::string sav = save_path_for("Kept");
+        t.make(sav);
+        std::string notice;
+        log_take_error_notice(notice);  // one left by an earlier test
+        bool ok = false;
+        std::string out = load(path, &ok);
+        ASSERT_TRUE(ok) << out;
+        EXPECT_EQ(out.find("loaded save"), std::string::npos) << out;
+        EXPECT_NE(out.find("VeltoNES: cannot read the battery save " + sav + " (" + t.reason + ")"),
+                  std::string::npos)
+            << out;
+        EXPECT_NE(log_text().find("ERROR  save: battery save unreadable: kept, and not saved this session  (" + sav +
+                                  ": " + t.reason + ")"),
+                  std::string::npos)
+            << log_text();
+        EXPECT_TRUE(log_take_error_notice(notice));
+        EXPECT_EQ(notice, "save: battery save unreadable: kept, and not saved this session");
+
+        c.m.cart.prg_ram[0] = 0x99;
+        EXPECT_FALSE(save_battery_ram(c, *game, false));  // the periodic save
+        out = save();
+        EXPECT_EQ(out, "VeltoNES: not saving " + sav + ": it could not be read at the start, so it is kept as it was\n");
+        EXPECT_EQ(std::filesystem::symlink_status(sav).type(), t.stays);
+        EXPECT_FALSE(std::filesystem::exists(sav + ".tmp"));
+        std::filesystem::remove_all(sav);
+    }
+}
+
+// A save that was fine at the start but cannot be replaced later: the old
+// file stays, the line and the log say why.
+TEST_F(LoaderLoad, FailedWriteKeepsWhatWasThereAndSaysSo) {
     const std::string path = dir / "Blocked.nes";
     write_file(path, nrom_game(0x02));
     const std::string sav = save_path_for("Blocked");
-    // Something that cannot be replaced by a file stands at the save path.
-    std::filesystem::create_directories(sav);
-    write_file(sav + "/keep", Bytes(3, 1));
     bool ok = false;
     std::string out = load(path, &ok);
     ASSERT_TRUE(ok) << out;
-    EXPECT_EQ(out.find("loaded save"), std::string::npos);
+    // Something that cannot be replaced by a file now stands at the save path.
+    std::filesystem::create_directories(sav);
+    write_file(sav + "/keep", Bytes(3, 1));
 
     out = save();
-    EXPECT_EQ(out, "VeltoNES: could not save " + sav + "; the previous save is kept\n");
+    EXPECT_EQ(out, "VeltoNES: could not save " + sav + " (a folder has that name); the previous save is kept\n");
     EXPECT_TRUE(std::filesystem::is_directory(sav));
     EXPECT_EQ(read_file(sav + "/keep"), Bytes(3, 1));
     EXPECT_FALSE(std::filesystem::exists(sav + ".tmp"));
-    EXPECT_NE(log_text().find("WARN   save: could not write the battery save"), std::string::npos) << log_text();
+    EXPECT_NE(log_text().find("ERROR  save: could not write the battery save; the previous save is kept  (" + sav +
+                              ": a folder has that name)"),
+              std::string::npos)
+        << log_text();
+    // The periodic save reports a run of failures once.
+    ::testing::internal::CaptureStdout();
+    EXPECT_FALSE(save_battery_ram(c, *game, false));
+    EXPECT_EQ(::testing::internal::GetCapturedStdout(), "");
+}
+
+// A save path that is a symbolic link is written through to its file.
+TEST_F(LoaderLoad, SymlinkedSaveIsWrittenThrough) {
+    const std::string path = dir / "Linked.nes";
+    write_file(path, nrom_game(0x02));
+    const std::string real = dir / "elsewhere.sav";
+    write_file(real, Bytes(8 * K, 0x11));
+    std::filesystem::create_symlink(real, save_path_for("Linked"));
+    bool ok = false;
+    std::string out = load(path, &ok);
+    ASSERT_TRUE(ok) << out;
+    EXPECT_EQ(c.m.cart.prg_ram[5], 0x11);
+    c.m.cart.prg_ram[5] = 0x22;
+    save();
+    EXPECT_TRUE(std::filesystem::is_symlink(save_path_for("Linked")));
+    EXPECT_EQ(read_file(real)[5], 0x22);
+}
+
+// SOROM (NES 2.0 MMC1 with 8 KB of work RAM and 8 KB of battery RAM): the
+// save is the battery-backed second bank, across two runs.
+TEST_F(LoaderLoad, SoromSaveIsTheBatteryBank) {
+    const std::string path = dir / "Sorom.nes";
+    write_file(path, ines_image({'N', 'E', 'S', 0x1A, 2, 1, 0x12, 0x08, 0, 0, 0x77, 0, 0, 0, 0, 0}, 40 * K));
+    bool ok = false;
+    std::string out = load(path, &ok);
+    ASSERT_TRUE(ok) << out;
+    EXPECT_EQ(game->save_ram_offset, 8 * K);
+    std::memset(c.m.cart.prg_ram, 0x0A, 8 * K);         // work RAM
+    std::memset(c.m.cart.prg_ram + 8 * K, 0xBB, 8 * K);  // battery RAM
+    const std::string sav = save_path_for("Sorom");
+    EXPECT_EQ(save(), "VeltoNES: saved " + sav + "\n");
+    EXPECT_EQ(read_file(sav), Bytes(8 * K, 0xBB));
+
+    // The next run: a fresh console, the battery bank comes back, the work
+    // RAM starts cleared.
+    game.reset();
+    std::memset(&c.m, 0, sizeof c.m);
+    console_init(c);
+    out = load(path, &ok);
+    ASSERT_TRUE(ok) << out;
+    EXPECT_TRUE(all_bytes(c.m.cart.prg_ram, 8 * K, 0));
+    EXPECT_TRUE(all_bytes(c.m.cart.prg_ram + 8 * K, 8 * K, 0xBB));
+}
+
+// The log is opened without blocking too: a FIFO with no reader at the log
+// path loses the lines, never the load.
+TEST_F(LoaderLoad, LogThatIsAFifoDoesNotStallTheLoad) {
+    const std::string fifo = dir / "errors.fifo";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0644), 0);
+    log_set_path(fifo);
+    const std::string path = dir / "Logged.nes";
+    write_file(path, nrom_game(0x02));
+    bool ok = false;
+    std::string out = load(path, &ok);
+    EXPECT_TRUE(ok) << out;
+    out = load(dir / "missing.nes", &ok);  // an error line as well
+    EXPECT_FALSE(ok);
+    EXPECT_TRUE(std::filesystem::is_fifo(fifo));
 }
 
 TEST_F(LoaderLoad, NothingIsSavedBeforeAGameIsLoaded) {

@@ -182,7 +182,24 @@ TEST(Palette, BorderDestinationEnlargesThePicture) {
     EXPECT_EQ(dest.y, -16);
     EXPECT_EQ(clip.x, 0);
     EXPECT_EQ(clip.w, 512);
-    EXPECT_EQ(clip.h, 480);
+    EXPECT_EQ(clip.y, 1);  // rows 8-231 exactly: the height had room to spare
+    EXPECT_EQ(clip.h, 478);
+    // PAL and Dendy keep every row, so the scale stays; the columns the
+    // border hides are cut from the shown part, as on NTSC.
+    for (int region : {REGION_PAL, REGION_DENDY}) {
+        SCOPED_TRACE(region);
+        for (int mode : {BORDER_THIN, BORDER_NONE}) {
+            const int cut = mode == BORDER_THIN ? 4 : 8;
+            dest = {0, 0, 512, 480};
+            border_destination(area, dest, clip, border_rect(mode, region), mode, true);
+            EXPECT_EQ(dest.w, 512);
+            EXPECT_EQ(dest.h, 480);
+            EXPECT_EQ(clip.x, 2 * cut);
+            EXPECT_EQ(clip.w, 512 - 4 * cut);
+            EXPECT_EQ(clip.y, 0);
+            EXPECT_EQ(clip.h, 480);
+        }
+    }
     // Stretched: each axis fills on its own; the border rectangle's corners land on the area's.
     dest = {0, 0, 512, 480};
     border_destination(area, dest, clip, border_rect(BORDER_NONE, REGION_PAL), BORDER_NONE, false);

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
+#include <cmath>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <string>
 
@@ -34,6 +40,11 @@ struct StateFixture {
         }
     }
 };
+
+std::string loader_text(const std::string& path) {
+    std::ifstream f(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(f), std::istreambuf_iterator<char>());
+}
 
 bool same_record(const Machine& a, const Machine& b) { return std::memcmp(&a, &b, sizeof(Machine)) == 0; }
 
@@ -116,6 +127,132 @@ TEST(SaveState, DamagedStatesFailAndChangeNothing) {
         EXPECT_TRUE(same_record(f.t.c.m, *running)) << k.name;
     }
     EXPECT_TRUE(load_state_bytes(f.t.c, f.t.cart, reinterpret_cast<const uint8_t*>(good.data()), good.size()));
+}
+
+// Crafted sound-unit fields (shift counts, periods, counters, table
+// indexes, mixer levels) are refused before they reach the sound unit.
+TEST(SaveState, SoundUnitFieldsAreChecked) {
+    StateFixture f;
+    f.frames(3);
+    const Machine good = f.t.c.m;
+    auto running = std::make_unique<Machine>(f.t.c.m);
+    struct Case {
+        const char* name;
+        void (*damage)(ApuState& a);
+    } cases[] = {
+        {"sweep shift 8", [](ApuState& a) { a.channel[CH_PULSE1].sweep_shift = 200; }},
+        {"pulse period over 11 bits", [](ApuState& a) { a.channel[CH_PULSE2].period = 0x80000000u; }},
+        {"pulse step", [](ApuState& a) { a.channel[CH_PULSE1].step = 9; }},
+        {"duty index", [](ApuState& a) { a.channel[CH_PULSE2].duty = 4; }},
+        {"triangle step", [](ApuState& a) { a.channel[CH_TRIANGLE].step = 32; }},
+        {"noise period 0", [](ApuState& a) { a.channel[CH_NOISE].period = 0; }},
+        {"noise period not in a table", [](ApuState& a) { a.channel[CH_NOISE].period = 5; }},
+        {"volume", [](ApuState& a) { a.channel[CH_NOISE].volume = 16; }},
+        {"negate extra on pulse 2", [](ApuState& a) { a.channel[CH_PULSE2].negate_extra = 1; }},
+        {"DMC period 0", [](ApuState& a) { a.dmc.period = 0; }},
+        {"DMC bits 0", [](ApuState& a) { a.dmc.bits_remaining = 0; }},
+        {"DMC level", [](ApuState& a) { a.dmc.output_level = 200; }},
+        {"DMC length", [](ApuState& a) { a.dmc.bytes_remaining = 0xFFFF; }},
+        {"frame cycle", [](ApuState& a) { a.frame_cycle = -100; }},
+        {"pending halt", [](ApuState& a) { a.pending_halt[2] = 7; }},
+        {"quiet stretch", [](ApuState& a) { a.quiet_left = 0xFFFFFFFFu; }},
+        {"lag", [](ApuState& a) { a.lag = 0x90000000u; }},
+        {"mixer NaN", [](ApuState& a) { a.mix.z_prev = std::nanf(""); }},
+        {"mixer infinity", [](ApuState& a) { a.mix.accumulator = INFINITY; }},
+        {"mixer count", [](ApuState& a) { a.mix.count = 0x7FFFFFFF; }},
+        {"resample phase", [](ApuState& a) { a.mix.resample_phase = 0xFFFFFFF0u; }},
+    };
+    for (const Case& k : cases) {
+        auto m = std::make_unique<Machine>(good);
+        k.damage(m->apu);
+        EXPECT_FALSE(machine_block_valid(f.t.c, *m)) << k.name;
+        std::string bytes = state_bytes(f.t.c, f.t.cart);
+        std::memcpy(bytes.data() + kStateHeaderSize, m.get(), sizeof(Machine));
+        EXPECT_FALSE(load_state_bytes(f.t.c, f.t.cart, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()))
+            << k.name;
+        EXPECT_TRUE(same_record(f.t.c.m, *running)) << k.name;
+    }
+    EXPECT_TRUE(machine_block_valid(f.t.c, good));
+}
+
+// Every failure gives its reason, for the window title and the log.
+TEST(SaveState, FailuresSayWhy) {
+    StateFixture f;
+    f.frames(2);
+    std::string why;
+    EXPECT_FALSE(load_state(f.t.c, f.t.cart, 4, &why));
+    EXPECT_EQ(why, "no saved state in this slot");
+
+    ASSERT_TRUE(save_state(f.t.c, f.t.cart, 4, &why)) << why;
+    const std::string path = state_path(f.t.cart, 4);
+    EXPECT_FALSE(std::filesystem::exists(path + ".tmp"));
+    f.t.cart.game_crc ^= 1;
+    EXPECT_FALSE(load_state(f.t.c, f.t.cart, 4, &why));
+    EXPECT_EQ(why, "it belongs to another game");
+    f.t.cart.game_crc ^= 1;
+
+    std::filesystem::resize_file(path, 1000);
+    EXPECT_FALSE(load_state(f.t.c, f.t.cart, 4, &why));
+    EXPECT_EQ(why, "the file is cut short");
+
+    // Anything but a regular file is refused at once (a FIFO would block).
+    std::filesystem::remove(path);
+    ASSERT_EQ(mkfifo(path.c_str(), 0644), 0);
+    EXPECT_FALSE(load_state(f.t.c, f.t.cart, 4, &why));
+    EXPECT_EQ(why, path + ": not a regular file");
+    EXPECT_EQ(peek_state(f.t.cart, 4), 0);
+    // ... and never replaced by a save.
+    EXPECT_FALSE(save_state(f.t.c, f.t.cart, 4, &why));
+    EXPECT_EQ(why, path + ": something that is not a regular file has that name");
+    EXPECT_TRUE(std::filesystem::is_fifo(path));
+    std::filesystem::remove(path);
+
+    f.t.cart.loaded = false;
+    EXPECT_FALSE(save_state(f.t.c, f.t.cart, 4, &why));
+    EXPECT_EQ(why, "no game is running");
+}
+
+// A state path that does not fit is refused, never cut: cut paths would
+// make every slot share one file.
+TEST(SaveState, PathThatDoesNotFitIsRefused) {
+    StateFixture f;
+    std::string folder = testing::TempDir() + "velto_long_states/";
+    while (folder.size() < 3300) folder += std::string(200, 'd') + "/";
+    ASSERT_TRUE(set_save_dir(folder));
+    f.t.cart.game_path = "/games/" + std::string(400, 'n') + ".nes";
+    std::string why;
+    EXPECT_FALSE(save_state(f.t.c, f.t.cart, 1, &why));
+    EXPECT_EQ(why, "the save folder's path is too long for a state file name");
+    EXPECT_FALSE(save_state(f.t.c, f.t.cart, 2, &why));
+    EXPECT_FALSE(load_state(f.t.c, f.t.cart, 1, &why));
+    EXPECT_EQ(peek_state(f.t.cart, 1), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder + "states"));
+    // A shorter name fits.
+    f.t.cart.game_path = "/games/short.nes";
+    EXPECT_TRUE(save_state(f.t.c, f.t.cart, 1, &why)) << why;
+    std::filesystem::remove_all(testing::TempDir() + "velto_long_states/");
+}
+
+// The slot list's time field is the file's: a zero or negative value
+// (including the most negative one, which has no negation) is no usable
+// state.
+TEST(SaveState, PeekRefusesTimesThatAreNotTimes) {
+    StateFixture f;
+    f.frames(1);
+    ASSERT_TRUE(save_state(f.t.c, f.t.cart, 5));
+    const std::string path = state_path(f.t.cart, 5);
+    std::string bytes = loader_text(path);
+    for (uint64_t t : {uint64_t{0}, uint64_t{1} << 63, ~uint64_t{0}}) {
+        for (int other_build = 0; other_build < 2; other_build++) {
+            std::string b = bytes;
+            for (int i = 0; i < 8; i++) b[32 + i] = static_cast<char>(t >> (8 * i));
+            if (other_build) b[8] ^= 1;
+            std::FILE* out = std::fopen(path.c_str(), "wb");
+            std::fwrite(b.data(), 1, b.size(), out);
+            std::fclose(out);
+            EXPECT_EQ(peek_state(f.t.cart, 5), 0) << t << " " << other_build;
+        }
+    }
 }
 
 TEST(Rewind, RingHoldsTheLastSnapshots) {

@@ -496,3 +496,74 @@ TEST(Settings, OverLongGameListFolderIsRefusedWithALine) {
     EXPECT_TRUE(s.pick.empty());
     EXPECT_NE(out.find("game-list folder in the settings is 5001 characters long"), std::string::npos) << out;
 }
+
+// A settings file that is there but cannot be read whole: the program runs
+// on defaults, says so once, and never writes over the file.
+TEST(SettingsWrite, UnreadableFileIsNeverReplaced) {
+    ProgramSettingsGuard guard;
+    struct Case {
+        const char* what;
+        void (*make)(const std::string& path);
+        const char* reason;
+    } cases[] = {
+        {"a folder", [](const std::string& p) { mkdir(p.c_str(), 0755); }, "it is a folder, not a file"},
+        {"a FIFO", [](const std::string& p) { mkfifo(p.c_str(), 0644); }, "not a regular file"},
+        {"a read error", [](const std::string& p) { (void)!symlink("/proc/self/mem", p.c_str()); }, "Input/output error"},
+        {"over 1 MB",
+         [](const std::string& p) { write_file(p, "volume 50\n" + std::string(1 << 20, '#')); },
+         "larger than 1 MB, so not a settings file"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir t;
+        const std::string path = t.path + "veltones.cfg";
+        c.make(path);
+        struct stat before;
+        ASSERT_EQ(lstat(path.c_str(), &before), 0);
+        set_settings_path(path);
+        program_settings() = Settings{};
+        program_settings().volume.value = 33;  // not a default: must be reset only by a read
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(read_settings(), SettingsRead::kept_unreadable);
+        EXPECT_FALSE(write_settings());
+        EXPECT_FALSE(write_settings());
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(out, "VeltoNES: cannot read the settings file " + path + " (" + c.reason +
+                           "); running on defaults and leaving the file as it is\n");
+        EXPECT_EQ(program_settings().volume.value, 33);
+        struct stat after;
+        ASSERT_EQ(lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino);
+        EXPECT_EQ(after.st_size, before.st_size);
+        EXPECT_NE(access((path + ".tmp").c_str(), F_OK), 0);
+    }
+    // A missing file is no problem: the file is written.
+    TempDir t;
+    set_settings_path(t.path + "veltones.cfg");
+    program_settings() = Settings{};
+    EXPECT_EQ(read_settings(), SettingsRead::missing);
+    EXPECT_TRUE(write_settings());
+}
+
+// A symbolic link to the settings file is read and written through: the
+// link stays, its target gets the new text.
+TEST(SettingsWrite, SymlinkIsWrittenThrough) {
+    ProgramSettingsGuard guard;
+    TempDir t;
+    const std::string real = t.path + "real.cfg";
+    const std::string link = t.path + "veltones.cfg";
+    write_file(real, default_with("palette", "palette 3\n"));
+    ASSERT_EQ(symlink(real.c_str(), link.c_str()), 0);
+    set_settings_path(link);
+    program_settings() = Settings{};
+    input_settings() = InputSettings{};
+    palette_reset_all();
+    EXPECT_EQ(read_settings(), SettingsRead::read);
+    EXPECT_EQ(palette_state().palette_index, 3);
+    program_settings().quit_ask = false;
+    ASSERT_TRUE(write_settings());
+    struct stat st;
+    ASSERT_EQ(lstat(link.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISLNK(st.st_mode));
+    EXPECT_NE(read_file(real).find("quit-ask 0\n"), std::string::npos);
+}

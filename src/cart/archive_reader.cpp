@@ -48,29 +48,6 @@ bool gzip_filtered(archive* a) {
     return false;
 }
 
-// Index of the member to unpack: the first regular file with a game
-// extension, else the first regular file; -1 when there is none.
-int64_t choose_member(const uint8_t* data, int64_t size) {
-    archive* a = open_reader(data, size);
-    if (!a) return -1;
-    int64_t index = 0, first = -1, chosen = -1;
-    archive_entry* e = nullptr;
-    while (header_usable(archive_read_next_header(a, &e))) {
-        const char* name = entry_name(e);
-        if (archive_entry_filetype(e) == AE_IFREG && name && *name) {
-            if (first < 0) first = index;
-            if (chosen < 0 && has_game_extension(name, std::strlen(name))) chosen = index;
-        }
-        index++;
-        // Nothing later can change the choice; walking on would only unpack
-        // the rest of a compressed stream for nothing. A bare .gz (the raw
-        // format) holds exactly one member.
-        if (chosen >= 0 || archive_format(a) == ARCHIVE_FORMAT_RAW) break;
-    }
-    archive_read_free(a);
-    return chosen >= 0 ? chosen : first;
-}
-
 std::string bare_gzip_name(const std::string& path) {
     size_t slash = path.rfind('/');
     std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
@@ -85,7 +62,7 @@ std::string bare_gzip_name(const std::string& path) {
 
 // Reads the current member whole: a buffer that doubles from 64 KB, up to
 // the size cap. Fails on a read error, an empty member or one over the cap.
-bool read_member(archive* a, std::vector<uint8_t>& out) {
+UnpackError read_member(archive* a, std::vector<uint8_t>& out) {
     std::vector<uint8_t> buffer(kFirstBuffer);
     size_t length = 0;
     for (;;) {
@@ -93,7 +70,8 @@ bool read_member(archive* a, std::vector<uint8_t>& out) {
             if (buffer.size() >= static_cast<size_t>(kMaxGameFileSize)) {
                 uint8_t probe;
                 la_ssize_t more = archive_read_data(a, &probe, 1);
-                if (more != 0) return false;  // larger than the cap, or broken
+                if (more > 0) return UnpackError::too_large;
+                if (more < 0) return UnpackError::broken;
                 break;
             }
             size_t grown = buffer.size() * 2;
@@ -101,13 +79,40 @@ bool read_member(archive* a, std::vector<uint8_t>& out) {
             buffer.resize(grown);
         }
         la_ssize_t n = archive_read_data(a, buffer.data() + length, buffer.size() - length);
-        if (n < 0) return false;
+        if (n < 0) return UnpackError::broken;
         if (n == 0) break;
         length += static_cast<size_t>(n);
     }
-    if (length == 0) return false;
+    if (length == 0) return UnpackError::broken;
     buffer.resize(length);
     out = std::move(buffer);
+    return UnpackError::none;
+}
+
+// Unpacks the data of a member that is not taken, against the budget: a
+// compressed archive can hold gigabytes of filler in front of the game, and
+// walking over it costs as much as unpacking it.
+bool pass_over_member(archive* a, int64_t& budget) {
+    static thread_local uint8_t scratch[64 * 1024];
+    for (;;) {
+        la_ssize_t n = archive_read_data(a, scratch, sizeof scratch);
+        if (n <= 0) return true;  // the end, or a damaged member the next header will judge
+        budget -= n;
+        if (budget < 0) return false;
+    }
+}
+
+// The member's name for messages and extension tests.
+bool take_name(archive* a, archive_entry* e, const std::string& path, std::string& member_name) {
+    if (archive_format(a) == ARCHIVE_FORMAT_RAW) {
+        if (!gzip_filtered(a)) return false;
+        member_name = bare_gzip_name(path);
+        return true;
+    }
+    const char* name = archive_entry_pathname_utf8(e);
+    if (!name) name = entry_name(e);
+    if (!name) return false;
+    member_name = std::string(name).substr(0, kMaxMemberName);
     return true;
 }
 
@@ -142,27 +147,52 @@ bool looks_like_other_archive(const uint8_t* d, int64_t size) {
     return false;
 }
 
+UnpackError archive_unpack(const uint8_t* data, int64_t size, const std::string& path, std::vector<uint8_t>& out,
+                           std::string& member_name) {
+    if (!data || size <= 0) return UnpackError::broken;
+    archive* a = open_reader(data, size);
+    if (!a) return UnpackError::broken;
+    // One walk: the first member with a game extension is read as soon as
+    // it is met; the first regular member is remembered for an archive
+    // without one. Members passed over are unpacked against a budget.
+    int64_t budget = kMaxSkippedBytes;
+    int64_t first = -1;
+    UnpackError result = UnpackError::broken;
+    bool done = false;
+    archive_entry* e = nullptr;
+    for (int64_t index = 0; !done && header_usable(archive_read_next_header(a, &e)); index++) {
+        const char* name = entry_name(e);
+        bool regular = archive_entry_filetype(e) == AE_IFREG && name && *name;
+        bool raw = archive_format(a) == ARCHIVE_FORMAT_RAW;
+        if (regular && (raw || has_game_extension(name, std::strlen(name)))) {
+            result = take_name(a, e, path, member_name) ? read_member(a, out) : UnpackError::broken;
+            done = true;
+        } else {
+            if (regular && first < 0) first = index;
+            if (!pass_over_member(a, budget)) {
+                result = UnpackError::no_game_found;
+                done = true;
+            }
+        }
+    }
+    archive_read_free(a);
+    if (done || first < 0) return done ? result : UnpackError::broken;
+
+    // No game extension: the first regular member, which lies within the
+    // part already walked.
+    a = open_reader(data, size);
+    if (!a) return UnpackError::broken;
+    bool ok = true;
+    for (int64_t i = 0; i <= first && ok; i++) {
+        ok = header_usable(archive_read_next_header(a, &e));
+        if (ok && i < first) pass_over_member(a, budget);
+    }
+    result = ok && take_name(a, e, path, member_name) ? read_member(a, out) : UnpackError::broken;
+    archive_read_free(a);
+    return result;
+}
+
 bool archive_extract(const uint8_t* data, int64_t size, const std::string& path, std::vector<uint8_t>& out,
                      std::string& member_name) {
-    if (!data || size <= 0) return false;
-    const int64_t index = choose_member(data, size);
-    if (index < 0) return false;
-
-    archive* a = open_reader(data, size);
-    if (!a) return false;
-    archive_entry* e = nullptr;
-    bool ok = true;
-    for (int64_t i = 0; i <= index && ok; i++) ok = header_usable(archive_read_next_header(a, &e));
-    if (ok && archive_format(a) == ARCHIVE_FORMAT_RAW) {
-        ok = gzip_filtered(a);
-        if (ok) member_name = bare_gzip_name(path);
-    } else if (ok) {
-        const char* name = archive_entry_pathname_utf8(e);
-        if (!name) name = entry_name(e);
-        ok = name != nullptr;
-        if (ok) member_name = std::string(name).substr(0, kMaxMemberName);
-    }
-    if (ok) ok = read_member(a, out);
-    archive_read_free(a);
-    return ok;
+    return archive_unpack(data, size, path, out, member_name) == UnpackError::none;
 }

@@ -8,6 +8,9 @@
 
 // Largest member (and largest plain file) the loader accepts.
 constexpr int64_t kMaxGameFileSize = 64 * 1024 * 1024;
+// Bytes of other members unpacked while looking for the game: beyond this
+// the archive is refused (a small archive can unpack to gigabytes).
+constexpr int64_t kMaxSkippedBytes = 64 * 1024 * 1024;
 // Longest member name kept.
 constexpr size_t kMaxMemberName = 1023;
 
@@ -19,9 +22,13 @@ std::string printable_name(const std::string& name);
 // Which archive kind the first bytes announce (the ZIP signature excluded).
 bool looks_like_other_archive(const uint8_t* data, int64_t size);
 
+enum class UnpackError { none, broken, too_large, no_game_found };
+
 // 7z, RAR, gzip (a bare .gz is read as one member) and tar through
 // libarchive. On success `out` holds the member's bytes and `member_name`
 // its name; for a bare .gz the name is the path's last component without
 // ".gz".
+UnpackError archive_unpack(const uint8_t* data, int64_t size, const std::string& path, std::vector<uint8_t>& out,
+                           std::string& member_name);
 bool archive_extract(const uint8_t* data, int64_t size, const std::string& path, std::vector<uint8_t>& out,
                      std::string& member_name);

@@ -6,6 +6,7 @@
 #include <vector>
 
 struct Console;
+enum class SaveBlock : uint8_t { none, too_large, unreadable };
 using BoardInitFn = void (*)(Console&);
 
 struct Cartridge {
@@ -18,6 +19,7 @@ struct Cartridge {
     bool chr_is_ram = false;
     uint32_t prg_ram_size = 8192;  // PRG RAM on the board (work + battery), 8 KB to 32 KB
     uint32_t save_ram_size = 0;    // bytes of PRG RAM kept in the battery save
+    uint32_t save_ram_offset = 0;  // where they start in PRG RAM (after the work RAM on SOROM)
     uint16_t mapper = 0;
     uint8_t submapper = 0;
     uint8_t header_mirroring = 0;  // 0 horizontal, 1 vertical, 4 four-screen
@@ -32,6 +34,9 @@ struct Cartridge {
     std::string game_path;        // the path the user gave (at most 4,095 characters)
     std::string inner_name;       // the name used for extension tests (archive member or path)
     std::string save_path;        // the battery save
-    bool save_blocked = false;    // save_path holds something else (over 32 KB): never written
+    // Why the battery save must not be written this session: the file there
+    // is something else (over 32 KB) or could not be read at the start.
+    SaveBlock save_blocked = SaveBlock::none;
+    bool save_failure_shown = false;  // a failed write was already reported this session
     bool loaded = false;
 };

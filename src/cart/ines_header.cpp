@@ -49,6 +49,10 @@ GameLayout parse_ines_header(const uint8_t* h) {
         if (all < 8192) all = 8192;
         if (all > 32768) all = 32768;
         g.prg_ram_size = static_cast<uint32_t>(all);
+        // MMC1 boards with both kinds (SOROM) put the work RAM in the first
+        // bank and the battery-backed RAM after it: the save is that bank.
+        if (g.mapper == 1 && v && n && g.prg_ram_size > g.save_ram_size)
+            g.save_ram_offset = g.prg_ram_size - g.save_ram_size;
         g.chr_ram_shift = h[11] & 0x0F;
     } else {
         g.submapper = 0;

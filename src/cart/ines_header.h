@@ -18,6 +18,7 @@ struct GameLayout {
     int64_t chr_size = 0;         // 0: no CHR ROM (the board gets CHR RAM)
     uint32_t save_ram_size = 0;   // battery-backed part of PRG RAM
     uint32_t prg_ram_size = 0;    // all PRG RAM (work + battery)
+    uint32_t save_ram_offset = 0; // where the battery-backed part starts in PRG RAM
     int chr_ram_shift = 0;        // NES 2.0 byte 11 low nibble
     uint8_t mirroring = 0;        // 0 horizontal, 1 vertical, 4 four-screen
     bool battery = false;

@@ -94,50 +94,52 @@ bool refuse_disk(const std::string& path) {
     return false;
 }
 
-// The file whole, refused when it is not a regular file, over the size cap
-// or cannot be read completely.
-bool read_whole_file(const std::string& path, std::vector<uint8_t>& data) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    struct stat st;
-    bool ok = fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size >= 0 && st.st_size <= kMaxGameFileSize;
-    if (ok) {
-        data.assign(static_cast<size_t>(st.st_size), 0);
-        size_t got = 0;
-        while (got < data.size()) {
-            ssize_t n = read(fd, data.data() + got, data.size() - got);
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) break;
-            got += static_cast<size_t>(n);
-        }
-        ok = got == data.size();
-    }
-    close(fd);
-    if (!ok) data.clear();
-    return ok;
-}
-
 const char* const kTimingNames[3] = {"NTSC 60 Hz", "PAL 50 Hz", "Dendy 50 Hz"};
 const char* const kMirroringNames[5] = {"horizontal", "vertical", "single-A", "single-B", "four-screen"};
 
 void load_battery_save(Console& c, Cartridge& cart) {
     if (!cart.has_battery) return;
-    size_t max = cart.save_ram_size < kPrgRamSize ? cart.save_ram_size : kPrgRamSize;
-    switch (read_battery_save(cart.save_path, c.m.cart.prg_ram, max)) {
+    size_t max = 0;
+    uint8_t* ram = battery_ram(c, cart, max);
+    std::string why;
+    switch (read_battery_save(cart.save_path, ram, max, &why)) {
         case SaveRead::loaded: say("VeltoNES: loaded save %s\n", cart.save_path.c_str()); break;
         case SaveRead::too_large:
-            cart.save_blocked = true;
+            cart.save_blocked = SaveBlock::too_large;
             say("VeltoNES: %s is larger than 32 KB, so it is not a battery save: it is neither loaded nor "
                 "replaced\n",
                 cart.save_path.c_str());
             log_warn("load", "save file over 32 KB left alone (battery RAM not loaded, not saved)",
                      cart.save_path.c_str());
             break;
+        case SaveRead::unreadable: {
+            // The file may hold the player's progress: it is never replaced
+            // by this session's RAM, which started without it.
+            cart.save_blocked = SaveBlock::unreadable;
+            say("VeltoNES: cannot read the battery save %s (%s); the game runs without it and it is kept: "
+                "nothing is saved this session\n",
+                cart.save_path.c_str(), why.c_str());
+            std::string detail = cart.save_path + ": " + why;
+            log_error("save", "battery save unreadable: kept, and not saved this session", detail.c_str());
+            break;
+        }
         case SaveRead::missing: break;
     }
 }
 
 }  // namespace
+
+ReadProblem read_game_file_checked(const std::string& path, std::vector<uint8_t>& data, std::string& inner_name,
+                                   std::string* why) {
+    inner_name = path;
+    switch (read_regular_file(path, data, kMaxGameFileSize, why)) {
+        case FileRead::ok: break;
+        case FileRead::too_large: return ReadProblem::too_large;
+        case FileRead::missing: return ReadProblem::missing;
+        case FileRead::unreadable: return ReadProblem::unreadable;
+    }
+    return unpack_game_data(data, path, inner_name) ? ReadProblem::none : ReadProblem::unpack_failed;
+}
 
 bool unpack_game_data(std::vector<uint8_t>& data, const std::string& path, std::string& inner_name) {
     inner_name = path;
@@ -148,12 +150,21 @@ bool unpack_game_data(std::vector<uint8_t>& data, const std::string& path, std::
 
     std::vector<uint8_t> member;
     std::string name;
-    bool ok = zip ? zip_extract(data.data(), size, member, name) : archive_extract(data.data(), size, path, member, name);
+    UnpackError error = zip ? zip_unpack(data.data(), size, member, name)
+                            : archive_unpack(data.data(), size, path, member, name);
     data.clear();
     data.shrink_to_fit();
-    if (!ok) {
-        say("VeltoNES: cannot unpack '%s'\n", path.c_str());
-        return false;
+    switch (error) {
+        case UnpackError::none: break;
+        case UnpackError::too_large:
+            say("VeltoNES: cannot unpack '%s': the game in it is too large (over 64 MB)\n", path.c_str());
+            return false;
+        case UnpackError::no_game_found:
+            say("VeltoNES: cannot unpack '%s': no game found in its first 64 MB\n", path.c_str());
+            return false;
+        case UnpackError::broken:
+            say("VeltoNES: cannot unpack '%s'\n", path.c_str());
+            return false;
     }
     say(zip ? "VeltoNES: unpacked %s from the zip\n" : "VeltoNES: unpacked %s from the archive\n",
         printable_name(name).c_str());
@@ -163,9 +174,7 @@ bool unpack_game_data(std::vector<uint8_t>& data, const std::string& path, std::
 }
 
 bool read_game_file(const std::string& path, std::vector<uint8_t>& data, std::string& inner_name) {
-    inner_name = path;
-    if (!read_whole_file(path, data)) return false;
-    return unpack_game_data(data, path, inner_name);
+    return read_game_file_checked(path, data, inner_name, nullptr) == ReadProblem::none;
 }
 
 int guess_region(const uint8_t* header, const std::string& path) {
@@ -185,27 +194,53 @@ int guess_region(const uint8_t* header, const std::string& path) {
     return REGION_NTSC;
 }
 
-void save_game_data(Console& c, const Cartridge& game) {
+uint8_t* battery_ram(Console& c, const Cartridge& cart, size_t& size) {
+    size_t offset = cart.save_ram_offset < kPrgRamSize ? cart.save_ram_offset : 0;
+    size = cart.save_ram_size < kPrgRamSize - offset ? cart.save_ram_size : kPrgRamSize - offset;
+    return c.m.cart.prg_ram + offset;
+}
+
+bool save_battery_ram(Console& c, Cartridge& game, bool announce) {
+    if (!game.loaded || game.is_disk || !game.has_battery) return true;
+    const char* path = game.save_path.c_str();
+    if (game.save_blocked == SaveBlock::unreadable) {
+        if (announce) say("VeltoNES: not saving %s: it could not be read at the start, so it is kept as it was\n", path);
+        return false;
+    }
+    if (game.save_blocked == SaveBlock::too_large || file_size_of(game.save_path) > kMaxBatterySave) {
+        if (announce) {
+            say("VeltoNES: not saving %s: a file of over 32 KB is there\n", path);
+            log_warn("save", "battery RAM not saved: a file of over 32 KB has that name", path);
+        }
+        return false;
+    }
+    size_t size = 0;
+    const uint8_t* ram = battery_ram(c, game, size);
+    std::string why;
+    if (write_file_replacing(game.save_path, ram, size, &why)) {
+        if (announce) say("VeltoNES: saved %s\n", path);
+        game.save_failure_shown = false;
+        return true;
+    }
+    // Shown once per run of failures, so a full disk does not flood the log
+    // with the periodic saves.
+    if (announce || !game.save_failure_shown) {
+        say("VeltoNES: could not save %s (%s); the previous save is kept\n", path, why.c_str());
+        std::string detail = game.save_path + ": " + why;
+        log_error("save", "could not write the battery save; the previous save is kept", detail.c_str());
+        game.save_failure_shown = true;
+    }
+    return false;
+}
+
+void save_game_data(Console& c, Cartridge& game) {
     if (!game.loaded) return;
     save_tape_not_built_yet(game);
     if (game.is_disk) {
         save_disk_changes_not_built_yet(c, game);
         return;
     }
-    if (!game.has_battery) return;
-    const char* path = game.save_path.c_str();
-    if (game.save_blocked || file_size_of(game.save_path) > kMaxBatterySave) {
-        say("VeltoNES: not saving %s: a file of over 32 KB is there\n", path);
-        log_warn("save", "battery RAM not saved: a file of over 32 KB has that name", path);
-        return;
-    }
-    size_t size = game.save_ram_size < kPrgRamSize ? game.save_ram_size : kPrgRamSize;
-    if (write_file_replacing(game.save_path, c.m.cart.prg_ram, size)) {
-        say("VeltoNES: saved %s\n", path);
-    } else {
-        say("VeltoNES: could not save %s; the previous save is kept\n", path);
-        log_warn("save", "could not write the battery save; the previous save is kept", path);
-    }
+    save_battery_ram(c, game, true);
 }
 
 bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& path, const LoadSettings& settings) {
@@ -213,10 +248,27 @@ bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& 
 
     std::vector<uint8_t> data;
     std::string inner_name;
-    if (!read_game_file(path, data, inner_name)) {
-        say("VeltoNES: cannot open '%s'\n", path.c_str());
-        log_load_error("cannot read or unpack the file", path);
-        return false;
+    std::string why;
+    switch (read_game_file_checked(path, data, inner_name, &why)) {
+        case ReadProblem::none: break;
+        case ReadProblem::too_large:
+            say("VeltoNES: '%s' is too large to be a game (over 64 MB)\n", path.c_str());
+            log_load_error("the file is too large to be a game (over 64 MB)", path);
+            return false;
+        case ReadProblem::missing:
+            say("VeltoNES: cannot open '%s'\n", path.c_str());
+            log_load_error("cannot read or unpack the file", path);
+            return false;
+        case ReadProblem::unreadable:
+            // A FIFO, a device or a folder is refused at once (it is opened
+            // without blocking), and the reason is given.
+            say("VeltoNES: cannot open '%s' (%s)\n", path.c_str(), why.c_str());
+            log_load_error("cannot read or unpack the file", path);
+            return false;
+        case ReadProblem::unpack_failed:
+            say("VeltoNES: cannot open '%s'\n", path.c_str());
+            log_load_error("cannot read or unpack the file", path);
+            return false;
     }
     if (static_cast<int64_t>(data.size()) < kHeaderSize) return not_a_game(path);
     if (std::memcmp(data.data(), "UNIF", 4) == 0 && !convert_unif_data(data, path)) return false;
@@ -266,6 +318,7 @@ bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& 
     cart.submapper = static_cast<uint8_t>(g.submapper);
     cart.save_ram_size = g.save_ram_size;
     cart.prg_ram_size = g.prg_ram_size;
+    cart.save_ram_offset = g.save_ram_offset;
     cart.prg_offset = static_cast<uint32_t>(body);
     cart.prg_size = static_cast<uint32_t>(g.prg_size);
     if (g.chr_size > 0) {

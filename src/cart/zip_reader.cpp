@@ -62,8 +62,9 @@ bool inflate_raw(const uint8_t* in, int64_t in_size, uint8_t* out, int64_t out_s
 
 }  // namespace
 
-bool zip_extract(const uint8_t* data, int64_t size, std::vector<uint8_t>& out, std::string& member_name) {
-    if (!data || size < kEndRecordSize) return false;
+UnpackError zip_unpack(const uint8_t* data, int64_t size, std::vector<uint8_t>& out, std::string& member_name) {
+    constexpr UnpackError kBroken = UnpackError::broken;
+    if (!data || size < kEndRecordSize) return kBroken;
 
     // End-of-central-directory record, searched backwards.
     int64_t end_record = -1;
@@ -75,19 +76,19 @@ bool zip_extract(const uint8_t* data, int64_t size, std::vector<uint8_t>& out, s
             break;
         }
     }
-    if (end_record < 0) return false;
+    if (end_record < 0) return kBroken;
     const int64_t count = u16_at(data + end_record + 10);
     int64_t at = u32_at(data + end_record + 16);
 
     // Central directory: first member, or the first with a game extension.
     Member first, chosen;
     for (int64_t i = 0; i < count; i++) {
-        if (!inside(at, kCentralEntrySize, size) || u32_at(data + at) != 0x02014B50u) return false;
+        if (!inside(at, kCentralEntrySize, size) || u32_at(data + at) != 0x02014B50u) return kBroken;
         const int64_t name_length = u16_at(data + at + 28);
         const int64_t extra_length = u16_at(data + at + 30);
         const int64_t comment_length = u16_at(data + at + 32);
         const int64_t entry_length = kCentralEntrySize + name_length + extra_length + comment_length;
-        if (!inside(at, entry_length, size)) return false;
+        if (!inside(at, entry_length, size)) return kBroken;
         Member m = read_entry(data, at);
         if (first.entry < 0) first = m;
         if (chosen.entry < 0 &&
@@ -96,7 +97,7 @@ bool zip_extract(const uint8_t* data, int64_t size, std::vector<uint8_t>& out, s
         at += entry_length;
     }
     if (chosen.entry < 0) chosen = first;
-    if (chosen.entry < 0) return false;
+    if (chosen.entry < 0) return kBroken;
 
     int64_t kept = chosen.name_length;
     if (kept > static_cast<int64_t>(kMaxMemberName)) kept = static_cast<int64_t>(kMaxMemberName);
@@ -104,23 +105,27 @@ bool zip_extract(const uint8_t* data, int64_t size, std::vector<uint8_t>& out, s
 
     // Local header; the data follows its own name and extra fields.
     const int64_t local = chosen.local_header;
-    if (!inside(local, kLocalHeaderSize, size) || u32_at(data + local) != 0x04034B50u) return false;
+    if (!inside(local, kLocalHeaderSize, size) || u32_at(data + local) != 0x04034B50u) return kBroken;
     const int64_t data_start = local + kLocalHeaderSize + u16_at(data + local + 26) + u16_at(data + local + 28);
-    if (!inside(data_start, chosen.packed_size, size)) return false;
-    if (chosen.size > kMaxGameFileSize) return false;
+    if (!inside(data_start, chosen.packed_size, size)) return kBroken;
+    if (chosen.size > kMaxGameFileSize) return UnpackError::too_large;
 
     const uint8_t* packed = data + data_start;
     if (chosen.method == 0) {
-        if (chosen.packed_size != chosen.size) return false;
+        if (chosen.packed_size != chosen.size) return kBroken;
         out.assign(packed, packed + chosen.size);
-        return true;
+        return UnpackError::none;
     }
     if (chosen.method == 8) {
         std::vector<uint8_t> buffer(static_cast<size_t>(chosen.size) + 1);
-        if (!inflate_raw(packed, chosen.packed_size, buffer.data(), chosen.size)) return false;
+        if (!inflate_raw(packed, chosen.packed_size, buffer.data(), chosen.size)) return kBroken;
         buffer.resize(static_cast<size_t>(chosen.size));
         out = std::move(buffer);
-        return true;
+        return UnpackError::none;
     }
-    return false;
+    return kBroken;
+}
+
+bool zip_extract(const uint8_t* data, int64_t size, std::vector<uint8_t>& out, std::string& member_name) {
+    return zip_unpack(data, size, out, member_name) == UnpackError::none;
 }

@@ -7,4 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "cart/archive_reader.h"
+
+UnpackError zip_unpack(const uint8_t* data, int64_t size, std::vector<uint8_t>& out, std::string& member_name);
 bool zip_extract(const uint8_t* data, int64_t size, std::vector<uint8_t>& out, std::string& member_name);

@@ -6,9 +6,11 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <string>
 
 #include "cart/vs_system.h"
 #include "core/bus.h"
+#include "frontend/log.h"
 #include "services/rewind_service.h"
 #include "services/save_state.h"
 #include "video/palette.h"
@@ -37,26 +39,62 @@ void serve_load(Emulator& e) {
     emu_load_game(e, path);
 }
 
+// A failed state request is logged with its reason, which also raises the
+// error notice the main loop shows; then the result byte is set.
+void state_failed(EmulatorRequests& r, const char* what, const std::string& why, const Cartridge* game) {
+    std::string message = std::string(what) + ": " + why;
+    log_error("state", message.c_str(), game ? game->game_path.c_str() : "-");
+    r.state_result.store(STATE_FAILED);
+}
+
 void serve_state_request(Emulator& e) {
     EmulatorRequests& r = e.requests;
     uint8_t kind = r.state_request.load(std::memory_order_acquire);
     if (kind == STATE_NONE) return;
     int slot = r.state_slot.load(std::memory_order_relaxed);
     r.state_request.store(STATE_NONE, std::memory_order_release);
-    if (!e.game_loaded) return;  // nothing to save or load into
+    const char* what = kind == STATE_SAVE ? "could not save the state" : "could not load the state";
+    if (!e.game_loaded || !e.game) {
+        state_failed(r, what, "no game is running", nullptr);
+        return;
+    }
+    std::string why;
     if (kind == STATE_SAVE) {
-        bool ok = save_state(e.console, *e.game, slot);
-        r.state_result.store(ok ? STATE_SAVED : STATE_FAILED);
-        if (ok) r.slots_changed.store(true);
+        bool ok = save_state(e.console, *e.game, slot, &why);
+        // Whatever happened, the slot's file may have changed.
+        r.slots_changed.store(true);
+        if (ok)
+            r.state_result.store(STATE_SAVED);
+        else
+            state_failed(r, what, why, e.game.get());
     } else if (kind == STATE_LOAD) {
-        if (!load_state(e.console, *e.game, slot)) {
-            r.state_result.store(STATE_FAILED);
+        if (!load_state(e.console, *e.game, slot, &why)) {
+            state_failed(r, what, why, e.game.get());
             return;
         }
         rewind_reset(e.rewind);
         unpause_unless_menu(e);
         r.state_result.store(STATE_LOADED);
+    } else {
+        state_failed(r, "state request", "unknown kind", e.game.get());
     }
+}
+
+// Battery RAM goes to its file a few seconds after the game last changed it.
+void watch_battery(Emulator& e) {
+    Cartridge& game = *e.game;
+    if (!game.has_battery || game.is_disk) return;
+    size_t size = 0;
+    const uint8_t* ram = battery_ram(e.console, game, size);
+    int64_t now = monotonic_ns();
+    if (!battery_watch_due(e.battery, ram, size, now) && !e.battery_every_frame) return;
+    battery_watch_written(e.battery, save_battery_ram(e.console, game, false), now);
+}
+
+void start_battery_watch(Emulator& e) {
+    size_t size = 0;
+    const uint8_t* ram = battery_ram(e.console, *e.game, size);
+    battery_watch_reset(e.battery, ram, size);
 }
 
 // Clears a one-shot flag and tells whether it was set.
@@ -84,6 +122,7 @@ void serve_reset_requests(Emulator& e) {
     if (take_flag(r.reset) && e.game_loaded) soft_reset(e.console);
     if (take_flag(r.power_cycle) && e.game_loaded) {
         save_game_data(e.console, *e.game);
+        start_battery_watch(e);
         power_on(e.console);
         rewind_reset(e.rewind);
     }
@@ -154,6 +193,7 @@ bool emu_load_game(Emulator& e, const char* path) {
     console_attach_host(e.console, e.handoff, &e.input);
     power_on(e.console);
     rewind_reset(e.rewind);
+    start_battery_watch(e);
     e.game_loaded = true;
     e.ring.game_loaded.store(true);
     r.game_running.store(true);
@@ -200,6 +240,7 @@ TurnResult emu_thread_turn(Emulator& e, bool sleep) {
     if (rate != e.mixer.output_rate) mixer_set_output_rate(e.mixer, rate);
     run_displayed_frame(e);
     rewind_tick(e.rewind, e.console);
+    watch_battery(e);
 
     // 11: pacing.
     bool disk_activity = h.take_disk_activity ? h.take_disk_activity(e) : false;

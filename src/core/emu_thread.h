@@ -13,6 +13,7 @@
 #include "core/frame_handoff.h"
 #include "core/frame_loop.h"
 #include "input/input_host.h"
+#include "services/battery_watch.h"
 #include "services/rewind.h"
 
 struct Emulator;
@@ -51,6 +52,8 @@ struct Emulator {
     bool hold_active = false;           // a rewind hold is in progress
     int hold_position = 0;              // how far back the hold has gone
     FrameClock clock;
+    BatteryWatch battery;               // periodic battery save of the running game
+    bool battery_every_frame = false;   // fault-injection runs: write it after every frame
     pthread_t thread{};
     bool thread_started = false;
 };

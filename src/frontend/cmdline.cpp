@@ -476,10 +476,18 @@ HeadlessOptions headless_options(const CommandLine& cl) {
 }
 
 // The file places asked for on the command line, in force before a mode runs.
-void apply_file_options(const CommandLine& cl) {
+// A save folder that cannot be made or written to ends the program here
+// (status 2), before anything is played that could not be saved.
+int apply_file_options(const CommandLine& cl) {
     if (!cl.log.empty()) log_set_path(cl.log);
     if (!cl.config.empty()) set_settings_path(cl.config);
-    if (!cl.save_dir.empty()) set_save_dir(cl.save_dir);
+    std::string why;
+    if (!cl.save_dir.empty() && !set_save_dir(cl.save_dir, &why)) {
+        std::printf("veltones: cannot use '%s' as the save folder: %s (try --help)\n", cl.save_dir.c_str(),
+                    why.c_str());
+        return 2;
+    }
+    return -1;
 }
 
 int run_info(const CommandLine& cl) {
@@ -571,7 +579,8 @@ int parse_command_line(int argc, char** argv, CommandLine& cl) {
     if (status >= 0) return status;
     // The program's file places hold from here on: before the settings file
     // is read and before a test mode writes saves or log entries.
-    apply_file_options(cl);
+    status = apply_file_options(cl);
+    if (status >= 0) return status;
     return run_command_line_modes(cl);
 }
 

@@ -1,7 +1,12 @@
 #include "frontend/log.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <atomic>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 
@@ -28,10 +33,20 @@ void write_line(const char* level, const char* module, const char* message, cons
         g_path = program_dir() + "errors.log";
         g_path_set = true;
     }
-    std::FILE* f = std::fopen(g_path.c_str(), truncate ? "w" : "a");
-    if (!f) return;
-    std::fputs(line, f);
-    std::fclose(f);
+    // Opened without blocking: a log path that names a FIFO with no reader
+    // loses the line instead of stalling the game load that writes it.
+    int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
+    int fd = open(g_path.c_str(), flags, 0644);
+    if (fd < 0) return;
+    const size_t length = std::strlen(line);
+    size_t done = 0;
+    while (done < length) {
+        ssize_t n = write(fd, line + done, length - done);
+        if (n < 0 && errno == EINTR) continue;
+        if (n <= 0) break;
+        done += static_cast<size_t>(n);
+    }
+    close(fd);
 }
 
 }  // namespace

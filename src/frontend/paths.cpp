@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -46,16 +47,39 @@ const std::string& save_dir() {
     return p.saves;
 }
 
-void set_save_dir(const std::string& folder) {
+bool set_save_dir(const std::string& folder, std::string* why) {
+    std::string saves = folder;
+    if (saves.empty() || saves.back() != '/') saves += '/';
+    // Made now, with the folders above it, so a folder that cannot be used
+    // is refused at start-up rather than found out when the game quits.
+    for (size_t at = saves.find('/', 1); at != std::string::npos; at = saves.find('/', at + 1)) {
+        if (!make_folder(saves.substr(0, at + 1))) {
+            if (why) *why = std::strerror(errno);
+            return false;
+        }
+    }
+    struct stat st;
+    if (stat(saves.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+        if (why) *why = "not a folder";
+        return false;
+    }
+    if (access(saves.c_str(), W_OK | X_OK) != 0) {
+        if (why) *why = std::strerror(errno);
+        return false;
+    }
     Paths& p = paths();
-    p.saves = folder;
-    if (p.saves.empty() || p.saves.back() != '/') p.saves += '/';
+    p.saves = saves;
     p.saves_made = true;
-    make_folder(p.saves);
+    return true;
 }
 
 bool make_folder(const std::string& path) {
     if (path.empty()) return true;
-    if (mkdir(path.c_str(), 0755) == 0 || errno == EEXIST) return true;
+    if (mkdir(path.c_str(), 0755) == 0) return true;
+    if (errno != EEXIST) return false;
+    // Something of that name: only a folder will do.
+    struct stat st;
+    if (stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return true;
+    errno = ENOTDIR;
     return false;
 }

@@ -2,6 +2,7 @@
 // the shut-down, in their fixed order.
 #include <SDL.h>
 
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
@@ -12,9 +13,11 @@
 #include "frontend/log.h"
 #include "frontend/program.h"
 #include "frontend/settings.h"
+#include "frontend/title_notice.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
 #include "input/poll.h"
+#include "menu/menu.h"
 #include "menu/menu_sdl.h"
 #include "video/palette.h"
 
@@ -40,7 +43,45 @@ struct MainState {
     int region = 0;
     uint32_t last_present_ms = 0;
     bool paused_by_focus = false;
+    std::string base_title = "VeltoNES 1.1";
+    TitleNotice notice;
+    bool write_test = false;  // VELTO_WRITE_TEST: save a state and the settings on every pass
 };
+
+// A closed terminal (SIGHUP) ends the program the way SIGTERM does (SDL
+// turns that one into a quit event): through the normal shut-down, which
+// stores the battery RAM and the settings.
+volatile std::sig_atomic_t g_hangup = 0;
+extern "C" void on_hangup(int) { g_hangup = 1; }
+
+void catch_hangup() {
+    struct sigaction sa {};
+    sa.sa_handler = on_hangup;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGHUP, &sa, nullptr);
+}
+
+// Failures and state results: in the window title and as the menu's
+// notices drawn in the window. The log's error notice names a battery save
+// that cannot be read or written, or a failed state request with its
+// reason; the save-state result byte says how the last request ended.
+void serve_notices(Emulator& e, MainState& s) {
+    uint32_t now = SDL_GetTicks();
+    std::string error;
+    if (log_take_error_notice(error)) {
+        title_notice_set(s.notice, error, now, kErrorNoticeMs, true);
+        show_notice(program_menu(), NOTICE_ERROR, error);
+    }
+    uint8_t result = e.requests.state_result.exchange(STATE_RESULT_NONE);
+    if (result != STATE_RESULT_NONE) menu_state_result(program_menu(), result);
+    if (result == STATE_SAVED) title_notice_set(s.notice, "State saved", now, kStateNoticeMs);
+    if (result == STATE_LOADED) title_notice_set(s.notice, "State loaded", now, kStateNoticeMs);
+    // A failure is logged with its reason before its result is set, so
+    // the error notice that names the reason is already showing.
+    if (result == STATE_FAILED && !title_notice_shows_error(s.notice, now))
+        title_notice_set(s.notice, "No saved state for this game yet", now, kStateNoticeMs);
+    if (title_notice_changed(s.notice, now)) set_window_title_text(title_with_notice(s.base_title, s.notice, now));
+}
 
 // Focus lost: with focus-pause on, a running game pauses until focus returns.
 void focus_changed(Emulator& e, MainState& s, bool gained) {
@@ -70,7 +111,7 @@ std::string window_title(const Emulator& e, bool loaded) {
     const std::string& path = e.game->game_path;
     size_t slash = path.rfind('/');
     std::string title = "VeltoNES 1.1 - " + (slash == std::string::npos ? path : path.substr(slash + 1));
-    if (title.size() > 511) title.resize(511);
+    if (title.size() > kMaxTitle) title.resize(kMaxTitle);
     return title;
 }
 
@@ -155,6 +196,10 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     }
     menu_start(e, cl, loaded);
     e.requests.title_refresh.store(true);
+    MainState s;
+    s.write_test = std::getenv("VELTO_WRITE_TEST") != nullptr;
+    e.battery_every_frame = s.write_test;
+    catch_hangup();
     if (!emu_thread_start(e)) {
         std::printf("VeltoNES: cannot start the emulation thread\n");
         close_audio();
@@ -163,16 +208,22 @@ int run_windowed(CommandLine& cl, Emulator& e) {
         return 1;
     }
 
-    MainState s;
     while (true) {
         handle_events(e, s);
-        if (menu_wants_quit()) break;
+        if (menu_wants_quit() || g_hangup) break;
         poll_input(e, e.requests.menu_open.load());
         if (palette_state().settings_changed.exchange(false, std::memory_order_acq_rel)) write_settings();
         if (e.requests.title_refresh.exchange(false, std::memory_order_acq_rel)) {
             s.region = e.console.region;
-            set_window_title_text(window_title(e, e.requests.game_running.load()));
+            s.base_title = window_title(e, e.requests.game_running.load());
+            set_window_title_text(title_with_notice(s.base_title, s.notice, SDL_GetTicks()));
             menu_game_changed(e);
+        }
+        serve_notices(e, s);
+        if (s.write_test) {
+            uint8_t none = STATE_NONE;
+            if (e.requests.game_running.load()) e.requests.state_request.compare_exchange_strong(none, STATE_SAVE);
+            write_settings();
         }
         menu_main_pass(e);
         if (menu_wants_quit()) break;
@@ -183,7 +234,13 @@ int run_windowed(CommandLine& cl, Emulator& e) {
         if (frame_waiting || !running || now - s.last_present_ms >= 50) {
             bool fresh = present(e.handoff, s.region);
             s.last_present_ms = SDL_GetTicks();
-            if (!fresh) SDL_Delay(1);
+            // No game or paused: nothing changes the picture but an event,
+            // so wait for one (or for a notice to run out) instead of
+            // spinning through presents.
+            if (!running)
+                SDL_WaitEventTimeout(nullptr, 50);
+            else if (!fresh)
+                SDL_Delay(1);
         } else {
             SDL_Delay(1);
         }

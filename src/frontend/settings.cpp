@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+#include "cart/save_file.h"
+#include "frontend/log.h"
 #include "frontend/options.h"
 #include "frontend/paths.h"
 #include "video/palette.h"
@@ -227,59 +229,13 @@ void add_kept(std::string& out, const Settings& s, int key) {
     out += '\n';
 }
 
-bool write_all(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) {
-            if (n == 0) errno = EIO;
-            return false;
-        }
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
-// Reads the file back and compares it with what should be there.
-bool file_holds(const std::string& path, const std::string& text) {
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return false;
-    std::string back;
-    char buffer[4096];
-    bool ok = true;
-    while (back.size() <= text.size()) {
-        ssize_t n = read(fd, buffer, sizeof buffer);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) ok = false;
-        if (n <= 0) break;
-        back.append(buffer, static_cast<size_t>(n));
-    }
-    close(fd);
-    if (ok && back != text) errno = EIO;
-    return ok && back == text;
-}
-
 // The settings file is at most this long; anything larger is not ours.
-constexpr long kSettingsFileLimit = 1 << 20;
+constexpr int64_t kSettingsFileLimit = 1 << 20;
 
-bool read_text_file(const std::string& path, std::string& text) {
-    std::FILE* f = std::fopen(path.c_str(), "rb");
-    if (!f) return false;
-    text.clear();
-    char buffer[4096];
-    size_t n;
-    while ((n = std::fread(buffer, 1, sizeof buffer, f)) > 0) {
-        text.append(buffer, n);
-        if (text.size() > static_cast<size_t>(kSettingsFileLimit)) {
-            std::fclose(f);
-            return false;
-        }
-    }
-    bool ok = !std::ferror(f);
-    std::fclose(f);
-    return ok;
-}
+// Set when the file exists but could not be read whole: the program runs on
+// defaults and never writes over the file, which may hold the user's
+// choices.
+bool g_file_kept = false;
 
 }  // namespace
 
@@ -364,19 +320,7 @@ void settings_apply_command_line(const CommandLine& cl, Settings& s) {
 }
 
 bool write_text_file_replacing(const std::string& path, const std::string& text, std::string* error) {
-    const std::string temp = path + ".tmp";
-    int failure = 0;  // errno of the first step that failed
-    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (fd < 0) failure = errno;
-    if (!failure && !write_all(fd, text)) failure = errno;
-    if (!failure && fsync(fd) != 0) failure = errno;
-    if (fd >= 0 && close(fd) != 0 && !failure) failure = errno;
-    if (!failure && !file_holds(temp, text)) failure = errno ? errno : EIO;
-    if (!failure && std::rename(temp.c_str(), path.c_str()) != 0) failure = errno;
-    if (!failure) return true;
-    if (fd >= 0) unlink(temp.c_str());
-    if (error) *error = std::strerror(failure);
-    return false;
+    return write_file_replacing(path, text.data(), text.size(), error, true);
 }
 
 Settings& program_settings() {
@@ -384,12 +328,28 @@ Settings& program_settings() {
     return settings;
 }
 
-void read_settings() {
+SettingsRead read_settings() {
     Settings& s = program_settings();
-    std::string text;
-    if (read_text_file(settings_path(), text)) parse_settings(text.c_str(), s, input_settings().bindings, program_dir());
+    std::vector<uint8_t> bytes;
+    std::string why;
+    const std::string& path = settings_path();
+    FileRead r = read_regular_file(path, bytes, kSettingsFileLimit, &why);
+    g_file_kept = r == FileRead::unreadable || r == FileRead::too_large;
+    if (r == FileRead::ok) {
+        std::string text(bytes.begin(), bytes.end());
+        parse_settings(text.c_str(), s, input_settings().bindings, program_dir());
+    } else if (g_file_kept) {
+        if (r == FileRead::too_large) why = "larger than 1 MB, so not a settings file";
+        std::printf("VeltoNES: cannot read the settings file %s (%s); running on defaults and leaving the file "
+                    "as it is\n",
+                    path.c_str(), why.c_str());
+        log_error("settings", "settings file unreadable: running on defaults, the file is kept",
+                  (path + ": " + why).c_str());
+    }
     palette_read_setting(s.palette);
     border_read_setting(s.border);
+    if (r == FileRead::ok) return SettingsRead::read;
+    return g_file_kept ? SettingsRead::kept_unreadable : SettingsRead::missing;
 }
 
 std::string stored_folder(const std::string& folder, const std::string& program_folder) {
@@ -418,6 +378,8 @@ std::string stored_folder(const std::string& folder, const std::string& program_
 }
 
 bool write_settings() {
+    // An unreadable file stays as it was; that was said once at start-up.
+    if (g_file_kept) return false;
     Settings& s = program_settings();
     s.palette = palette_setting_value();
     s.border = border_setting_value();

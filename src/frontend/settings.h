@@ -78,8 +78,8 @@ std::string format_settings(const Settings& s, const Bindings& b, bool ports_swa
 // Puts the command line's one-run choices in force over `s`.
 void settings_apply_command_line(const CommandLine& cl, Settings& s);
 
-// Writes `text` to `path` + ".tmp" beside the target, reads it back to
-// check it, and renames it over the target. On failure the target is
+// Writes `text` to a temporary file beside the target, reads it back to
+// check it, and renames it over the target (write_file_replacing). On failure the target is
 // untouched, the temporary file removed, and `error` (when given) says why.
 bool write_text_file_replacing(const std::string& path, const std::string& text, std::string* error);
 
@@ -91,10 +91,15 @@ std::string stored_folder(const std::string& folder, const std::string& program_
 
 // The program's settings (main thread).
 Settings& program_settings();
-// Reads `settings_path` into the program's settings and bindings (a missing
-// or unreadable file leaves every default) and gives the palette module its
-// values. Start-up, before the command-line overrides.
-void read_settings();
-// Writes the program's settings to `settings_path`. On failure the previous
-// file stays and a line says so. Returns whether the file was written.
+enum class SettingsRead { read, missing, kept_unreadable };
+// Reads `settings_path` into the program's settings and bindings and gives
+// the palette module its values. Start-up, before the command-line
+// overrides. A missing file leaves every default. A file that is there but
+// cannot be read whole (an I/O error, no permission, a folder or FIFO, over
+// 1 MB) also leaves the defaults, is reported once, and is never written
+// over for the rest of the run.
+SettingsRead read_settings();
+// Writes the program's settings to `settings_path` (through a symbolic link
+// to the file it names). On failure the previous file stays and a line says
+// so. Returns whether the file was written.
 bool write_settings();

@@ -389,10 +389,7 @@ bool menu_handle_event(Emulator& e, const SDL_Event& ev) {
 void menu_main_pass(Emulator& e) {
     Menu& m = program_menu();
     m.now_ms = SDL_GetTicks();
-    std::string error;
-    if (log_take_error_notice(error)) show_notice(m, NOTICE_ERROR, error);
-    uint8_t result = e.requests.state_result.exchange(STATE_RESULT_NONE);
-    if (result != STATE_RESULT_NONE) menu_state_result(m, result);
+    // Error notices and state results reach the menu from the main loop.
     menu_check_list_load(m);
     if (!m.open) return;
 

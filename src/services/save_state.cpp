@@ -1,5 +1,6 @@
 #include "services/save_state.h"
 
+#include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -7,6 +8,7 @@
 #include <vector>
 
 #include "cart/hooks.h"
+#include "cart/save_file.h"
 #include "core/console.h"
 #include "core/machine.h"
 #include "frontend/paths.h"
@@ -57,6 +59,14 @@ void fill_header(uint8_t* h, const Cartridge& game) {
     put_u64(h + 40, sizeof(Machine));
 }
 
+bool fail(std::string* why, const std::string& text) {
+    if (why) *why = text;
+    return false;
+}
+
+// A state file: the header, the block and at most a disk image behind it.
+constexpr int64_t kMaxStateFile = static_cast<int64_t>(kStateHeaderSize + sizeof(Machine)) + 8 + 64 * 1024 * 1024;
+
 }  // namespace
 
 uint32_t layout_fingerprint() {
@@ -76,11 +86,19 @@ uint32_t layout_fingerprint() {
     return h;
 }
 
-std::string state_path(const Cartridge& game, int slot) {
+std::string state_path(const Cartridge& game, int slot, std::string* why) {
     std::string folder = save_dir() + "states/";
-    make_folder(folder);
-    char buf[3500];
-    std::snprintf(buf, sizeof buf, "%sstates/%s.st%d", save_dir().c_str(), base_name(game.game_path).c_str(), slot);
+    char buf[kMaxStatePath + 1];
+    int n = std::snprintf(buf, sizeof buf, "%s%s.st%d", folder.c_str(), base_name(game.game_path).c_str(), slot);
+    // A cut path could name another slot's or another game's file.
+    if (n < 0 || static_cast<size_t>(n) > kMaxStatePath) {
+        if (why) *why = "the save folder's path is too long for a state file name";
+        return "";
+    }
+    if (!make_folder(folder)) {
+        if (why) *why = "cannot create the folder " + folder + " (" + std::strerror(errno) + ")";
+        return "";
+    }
     return buf;
 }
 
@@ -92,61 +110,73 @@ std::string state_bytes(const Console& c, const Cartridge& game) {
     return out;
 }
 
-bool save_state(Console& c, const Cartridge& game, int slot) {
-    if (!game.loaded || slot < 0 || slot >= kStateSlots) return false;
-    std::string path = state_path(game, slot);
-    std::string tmp = path + ".tmp";
+bool save_state(Console& c, const Cartridge& game, int slot, std::string* why) {
+    if (!game.loaded) return fail(why, "no game is running");
+    if (slot < 0 || slot >= kStateSlots) return fail(why, "no such slot");
+    std::string path = state_path(game, slot, why);
+    if (path.empty()) return false;
     std::string bytes = state_bytes(c, game);
-    std::FILE* f = std::fopen(tmp.c_str(), "wb");
-    if (!f) return false;
-    bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
-    ok = (std::fclose(f) == 0) && ok;
-    if (ok) ok = std::rename(tmp.c_str(), path.c_str()) == 0;
-    if (!ok) std::remove(tmp.c_str());
-    return ok;
+    std::string error;
+    if (write_file_replacing(path, bytes.data(), bytes.size(), &error)) return true;
+    return fail(why, path + ": " + error);
 }
 
-bool load_state_bytes(Console& c, const Cartridge& game, const uint8_t* data, size_t size) {
-    if (!game.loaded || !data || size < kStateHeaderSize) return false;
-    if (std::memcmp(data, kMagic, 4) != 0) return false;
-    if (get_u32(data + 4) != kVersion) return false;
-    if (get_u32(data + 8) != layout_fingerprint()) return false;
-    if (get_u32(data + 12) != game.game_crc) return false;
-    if (get_u64(data + 40) != sizeof(Machine)) return false;
-    if (size - kStateHeaderSize < sizeof(Machine)) return false;
+static const char* state_bytes_problem(const Console& c, const Cartridge& game, const uint8_t* data, size_t size) {
+    if (!game.loaded) return "no game is running";
+    if (!data || size < kStateHeaderSize || std::memcmp(data, kMagic, 4) != 0) return "not a save state";
+    if (get_u32(data + 4) != kVersion || get_u32(data + 8) != layout_fingerprint() ||
+        get_u64(data + 40) != sizeof(Machine))
+        return "made by another emulator build";
+    if (get_u32(data + 12) != game.game_crc) return "it belongs to another game";
+    if (size - kStateHeaderSize < sizeof(Machine)) return "the file is cut short";
     // The block goes into a separate record first; the running machine is
     // replaced only when every check passed.
     auto incoming = std::make_unique<Machine>();
     std::memcpy(incoming.get(), data + kStateHeaderSize, sizeof(Machine));
-    if (!machine_block_valid(c, *incoming)) return false;
-    c.m = *incoming;
+    if (!machine_block_valid(c, *incoming)) return "the state is damaged";
+    return nullptr;
+}
+
+bool load_state_bytes(Console& c, const Cartridge& game, const uint8_t* data, size_t size, std::string* why) {
+    const char* problem = state_bytes_problem(c, game, data, size);
+    if (problem) return fail(why, problem);
+    std::memcpy(&c.m, data + kStateHeaderSize, sizeof(Machine));
     relink(c);
     return true;
 }
 
-bool load_state(Console& c, const Cartridge& game, int slot) {
-    if (!game.loaded || slot < 0 || slot >= kStateSlots) return false;
-    std::FILE* f = std::fopen(state_path(game, slot).c_str(), "rb");
-    if (!f) return false;
-    std::vector<uint8_t> bytes(kStateHeaderSize + sizeof(Machine));
-    size_t n = std::fread(bytes.data(), 1, bytes.size(), f);
-    std::fclose(f);
-    return load_state_bytes(c, game, bytes.data(), n);
+bool load_state(Console& c, const Cartridge& game, int slot, std::string* why) {
+    if (!game.loaded) return fail(why, "no game is running");
+    if (slot < 0 || slot >= kStateSlots) return fail(why, "no such slot");
+    std::string path = state_path(game, slot, why);
+    if (path.empty()) return false;
+    std::vector<uint8_t> bytes;
+    std::string error;
+    switch (read_regular_file(path, bytes, kMaxStateFile, &error)) {
+        case FileRead::ok: break;
+        case FileRead::missing: return fail(why, "no saved state in this slot");
+        case FileRead::too_large: return fail(why, path + ": too large to be a save state");
+        case FileRead::unreadable: return fail(why, path + ": " + error);
+    }
+    return load_state_bytes(c, game, bytes.data(), bytes.size(), why);
 }
 
 int64_t peek_state(const Cartridge& game, int slot) {
     if (!game.loaded || slot < 0 || slot >= kStateSlots) return 0;
-    std::FILE* f = std::fopen(state_path(game, slot).c_str(), "rb");
-    if (!f) return 0;
-    uint8_t h[kStateHeaderSize];
-    size_t n = std::fread(h, 1, sizeof h, f);
-    std::fclose(f);
-    if (n < sizeof h || std::memcmp(h, kMagic, 4) != 0 || get_u32(h + 12) != game.game_crc) return 0;
-    auto t = static_cast<int64_t>(get_u64(h + 32));
-    return get_u32(h + 8) == layout_fingerprint() ? t : -t;
+    std::string path = state_path(game, slot);
+    std::vector<uint8_t> h;
+    if (path.empty() || read_file_head(path, h, kStateHeaderSize) != FileRead::ok) return 0;
+    if (h.size() < kStateHeaderSize || std::memcmp(h.data(), kMagic, 4) != 0 || get_u32(h.data() + 12) != game.game_crc)
+        return 0;
+    // The time is a count of seconds since 1970; anything not above 0 is a
+    // damaged header (and the most negative value has no negation).
+    auto t = static_cast<int64_t>(get_u64(h.data() + 32));
+    if (t <= 0) return 0;
+    return get_u32(h.data() + 8) == layout_fingerprint() ? t : -t;
 }
 
 bool delete_state(const Cartridge& game, int slot) {
     if (slot < 0 || slot >= kStateSlots) return false;
-    return std::remove(state_path(game, slot).c_str()) == 0;
+    std::string path = state_path(game, slot);
+    return !path.empty() && std::remove(path.c_str()) == 0;
 }

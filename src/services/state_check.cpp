@@ -1,6 +1,10 @@
 #include "services/state_check.h"
 
+#include <cmath>
 #include <cstddef>
+#include <cstdint>
+
+#include "apu/apu_tables.h"
 
 #include "cart/hooks.h"
 #include "core/console.h"
@@ -30,6 +34,79 @@ bool window_valid(const Console& c, WindowRef ref, size_t extent) {
     return c.cart && static_cast<uint64_t>(ref) + extent <= c.cart->image.size();
 }
 
+bool flag(uint8_t v) { return v <= 1; }
+bool finite_level(float v) { return std::isfinite(v) && std::fabs(v) <= 1.0e6f; }
+template <size_t N>
+bool one_of(uint32_t v, const uint16_t (&table)[N]) {
+    for (uint16_t t : table)
+        if (v == t) return true;
+    return false;
+}
+
+// The parts of a channel every channel uses: envelope, length, sweep.
+bool channel_common_valid(const PulseChannel& p) {
+    return flag(p.enabled) && p.duty <= 3 && flag(p.halt) && flag(p.constant_volume) && p.volume <= 15 &&
+           flag(p.envelope_start) && p.envelope_divider <= 15 && p.envelope_level <= 15 && p.length <= 254 &&
+           flag(p.sweep_enabled) && p.sweep_period <= 7 && flag(p.sweep_negate) && p.sweep_shift <= 7 &&
+           flag(p.sweep_reload) && p.sweep_divider <= 7 && p.linear_reload_value <= 0x7F && flag(p.linear_reload) &&
+           p.linear_counter <= 0x7F && flag(p.mode) && p.shift <= 0x7FFF;
+}
+
+// Every field of the sound unit in the range its registers and counters
+// can give it. The sweep shift, the periods and the counters feed shifts,
+// table lookups and divisions, so a crafted value is refused here rather
+// than reaching them.
+bool apu_valid(const Console& c, const ApuState& a) {
+    for (int i = CH_PULSE1; i <= CH_NOISE; i++) {
+        const PulseChannel& p = a.channel[i];
+        if (!channel_common_valid(p)) return false;
+        if (p.negate_extra != (i == CH_PULSE1 ? 1 : 0)) return false;
+    }
+    for (int i = CH_PULSE1; i <= CH_TRIANGLE; i++) {
+        const PulseChannel& p = a.channel[i];
+        if (p.period > 0x7FF || p.counter > 0x7FF) return false;
+        if (p.step > (i == CH_TRIANGLE ? 31 : 7)) return false;
+    }
+    // Periods come from the tables of either timing (a state may be loaded
+    // with another region chosen); a counter keeps running down from an
+    // older, longer period after a register write.
+    const PulseChannel& noise = a.channel[CH_NOISE];
+    if (!one_of(noise.period, kNoisePeriodsPal) && !one_of(noise.period, kNoisePeriodsNtsc)) return false;
+    if (noise.counter > kNoisePeriodsNtsc[15] || noise.step > 31) return false;
+
+    const DmcChannel& d = a.dmc;
+    if (!flag(d.irq_enable) || !flag(d.loop) || d.output_level > 0x7F || d.bits_remaining < 1 ||
+        d.bits_remaining > 8 || !flag(d.buffer_empty) || !flag(d.silence) || d.dmc_start_delay > 3)
+        return false;
+    if ((!one_of(d.period, kDmcRatesPal) && !one_of(d.period, kDmcRatesNtsc)) || d.counter > kDmcRatesNtsc[0])
+        return false;
+    // The addresses are whole CPU addresses (any value is a bus read); the
+    // lengths come from $4013 (at most 4081 bytes).
+    if (d.sample_length > 0xFF1 || d.bytes_remaining > 0xFF1) return false;
+
+    // The longest frame-counter sequence of any timing (PAL's five steps)
+    // with room to spare; the counter only meets comparisons.
+    constexpr int32_t kLastStep = 1 << 16;
+    if (a.frame_cycle < -3 || a.frame_cycle > kLastStep) return false;
+    if (!flag(a.five_step) || !flag(a.irq_inhibit) || !flag(a.irq_repeat)) return false;
+    for (int i = 0; i < 4; i++) {
+        if (a.pending_length[i] > 254 || !flag(a.pending_countdown[i])) return false;
+        if (a.pending_halt[i] > 1 && a.pending_halt[i] != 255) return false;
+    }
+    if (!flag(a.length_clocked) || !flag(a.apu_parity) || !flag(a.mix_dirty)) return false;
+    // The quiet stretch never crosses a frame-counter step.
+    if (a.quiet_left > kLastStep || a.lag > kLastStep) return false;
+
+    const MixerState& mix = a.mix;
+    for (float v : {mix.pulse_part, mix.tnd_part, mix.mix_sum, mix.accumulator, mix.x_prev, mix.y_prev, mix.z_prev})
+        if (!finite_level(v)) return false;
+    // About 37 cycles make one sample at full speed, four times that at 400 %.
+    if (mix.count > 4096) return false;
+    // Below one CPU clock rate plus one step of the fastest output rate.
+    if (mix.resample_phase >= 2u * c.timing->cpu_hz) return false;
+    return true;
+}
+
 }  // namespace
 
 bool machine_block_valid(const Console& c, const Machine& m) {
@@ -56,5 +133,5 @@ bool machine_block_valid(const Console& c, const Machine& m) {
     if (m.ppu.v > 0x7FFF || m.ppu.t > 0x7FFF) return false;
     // The extended-attribute RAM the picture unit reads must be board memory.
     if (m.ppu.ext_ram_offset != 0 && !window_valid(c, kRefInRecord | m.ppu.ext_ram_offset, 0x400)) return false;
-    return true;
+    return apu_valid(c, m.apu);
 }

@@ -1,5 +1,6 @@
 #include "video/palette.h"
 
+#include <algorithm>
 #include <cmath>
 #include <strings.h>
 
@@ -182,9 +183,16 @@ void border_destination(const ScreenRect& area, ScreenRect& dest, ScreenRect& cl
     dest.h = static_cast<int>(std::lround(240 * sy));
     dest.x = area.x + static_cast<int>(std::lround((area.w - (rect.left + rect.right) * sx) * 0.5));
     dest.y = area.y + static_cast<int>(std::lround((area.h - (rect.top + rect.bottom) * sy) * 0.5));
-    int x0 = dest.x > area.x ? dest.x : area.x;
-    int y0 = dest.y > area.y ? dest.y : area.y;
-    int x1 = dest.x + dest.w < area.x + area.w ? dest.x + dest.w : area.x + area.w;
-    int y1 = dest.y + dest.h < area.y + area.h ? dest.y + dest.h : area.y + area.h;
+    // Shown: the border rectangle's part of the picture, inside the area.
+    // Where the shape is kept and the other axis limits the scale (PAL and
+    // Dendy hide columns but no rows), the hidden columns are cut here.
+    int bx0 = dest.x + static_cast<int>(std::lround(rect.left * sx));
+    int by0 = dest.y + static_cast<int>(std::lround(rect.top * sy));
+    int bx1 = dest.x + static_cast<int>(std::lround(rect.right * sx));
+    int by1 = dest.y + static_cast<int>(std::lround(rect.bottom * sy));
+    int x0 = std::max(bx0, area.x);
+    int y0 = std::max(by0, area.y);
+    int x1 = std::min(bx1, area.x + area.w);
+    int y1 = std::min(by1, area.y + area.h);
     clip = ScreenRect{x0, y0, x1 > x0 ? x1 - x0 : 0, y1 > y0 ? y1 - y0 : 0};
 }
