@@ -1,5 +1,7 @@
 #include "core/emu_thread.h"
 
+#include "input/accessories.h"
+
 #include <pthread.h>
 
 #include <cerrno>
@@ -9,6 +11,7 @@
 
 #include "cart/vs_system.h"
 #include "core/bus.h"
+#include "input/accessories.h"
 #include "services/rewind_service.h"
 #include "services/save_state.h"
 #include "video/palette.h"
@@ -138,6 +141,10 @@ bool emu_load_game(Emulator& e, const char* path) {
     if (!ok) return false;
     // The arcade boards' RGB picture chips have colour tables of their own.
     set_rgb_ppu_table(e.console.vs_system ? vs_rgb_table(e.console.vs_ppu_type) : nullptr);
+    // The accessory of the previous game keeps its data; then the new game's.
+    turbo_file_flush(e.input.acc);
+    choose_accessory_for_game(e.input, e.game->game_path.empty() ? std::string(path) : e.game->game_path);
+    accessory_take_colours(e.input.acc, colour_table());
     console_attach_host(e.console, e.handoff, &e.input);
     power_on(e.console);
     rewind_reset(e.rewind);
