@@ -299,3 +299,52 @@ TEST(Accessories, ZapperSeesLightOnlyWhereAndWhenItWasDrawnLately) {
     }
     EXPECT_EQ(f.a.light_hits.load(), 2u);
 }
+
+#include <sys/stat.h>
+
+#include "core/emu_thread.h"
+#include "core/frame_loop.h"
+#include "input/accessory_test_hooks.h"
+
+#ifndef VELTO_TESTROMS_DIR
+#define VELTO_TESTROMS_DIR "../shared/testroms"
+#endif
+
+namespace {
+
+// Mean x of the sprites on screen after `frames` frames of the Vaus reader
+// with the NES paddle at `paddle`.
+int vaus_marker_x(const std::string& path, int paddle) {
+    std::unique_ptr<Emulator> e = make_emulator();
+    accessory_set_pending(e->input, ACC_ARKANOID + 1);
+    if (!emu_load_game(*e, path.c_str())) return -1000;
+    EXPECT_EQ(e->input.acc.plugged.load(), ACC_ARKANOID);
+    AccessoryTestScript script;
+    script.arkanoid = paddle;   // as VELTO_ARKTEST: fire pressed in frames 60-65
+    for (int f = 0; f < 300; f++) {
+        accessory_test_frame(e->console, e->input, script, f, nullptr);
+        run_frame(e->console);
+    }
+    int n = 0, sum = 0;
+    for (int i = 0; i < 64; i++) {
+        const uint8_t* s = &e->console.m.ppu.oam[i * 4];
+        if (s[0] >= 239) continue;
+        n++;
+        sum += s[3];
+    }
+    return n ? sum / n : -1;
+}
+
+}  // namespace
+
+TEST(AccessoryTestRoms, VausReaderFollowsThePaddleByte) {
+    std::string path = std::string(VELTO_TESTROMS_DIR) + "/vaus-test/vaus-test.nes";
+    struct stat st{};
+    if (stat(path.c_str(), &st) != 0) GTEST_SKIP() << path << " is not present";
+    int low = vaus_marker_x(path, 98), mid = vaus_marker_x(path, 150), high = vaus_marker_x(path, 200);
+    ASSERT_GE(low, 0);
+    // The reader draws its marker at the paddle value (the figure's sprites
+    // stay put, so the mean moves by a part of the difference).
+    EXPECT_GT(mid, low + 8) << low << " " << mid << " " << high;
+    EXPECT_GT(high, mid + 8) << low << " " << mid << " " << high;
+}
