@@ -348,3 +348,51 @@ TEST(AccessoryTestRoms, VausReaderFollowsThePaddleByte) {
     EXPECT_GT(mid, low + 8) << low << " " << mid << " " << high;
     EXPECT_GT(high, mid + 8) << low << " " << mid << " " << high;
 }
+
+#include "ines_file.h"
+
+namespace {
+
+// A white 8 x 8 target at tile (16, 15) on black; the main loop counts the
+// $4017 reads that see light at $10-$11.
+std::vector<uint8_t> target_program() {
+    Asm a;
+    a.label("reset").init();
+    a.label("v1").op({0x2C, 0x02, 0x20}).branch(0x10, "v1");   // BIT $2002 / BPL
+    a.label("v2").op({0x2C, 0x02, 0x20}).branch(0x10, "v2");
+    a.lda_imm(0x3F).sta_abs(0x2006).lda_imm(0x00).sta_abs(0x2006);
+    a.lda_imm(0x0F).sta_abs(0x2007).sta_abs(0x2007).sta_abs(0x2007).lda_imm(0x30).sta_abs(0x2007);
+    a.lda_imm(0x00).sta_abs(0x2006).lda_imm(0x10).sta_abs(0x2006).lda_imm(0xFF);   // tile 1: colour 3
+    for (int i = 0; i < 16; i++) a.sta_abs(0x2007);
+    a.lda_imm(0x20).sta_abs(0x2006).lda_imm(0x00).sta_abs(0x2006).lda_imm(0x00);   // clear the page
+    a.op({0xA2, 0x00, 0xA0, 0x04});                                                // LDX #0, LDY #4
+    a.label("clear").sta_abs(0x2007).op({0xE8}).bne("clear").op({0x88}).bne("clear");
+    a.lda_imm(0x21).sta_abs(0x2006).lda_imm(0xF0).sta_abs(0x2006).lda_imm(0x01).sta_abs(0x2007);
+    a.lda_imm(0x00).sta_abs(0x2005).sta_abs(0x2005).sta_abs(0x2000).sta_abs(0x10).sta_abs(0x11);
+    a.lda_imm(0x0A).sta_abs(0x2001);
+    a.label("loop").lda_abs(0x4017).op({0x29, 0x08}).bne("loop");   // AND #$08: 0 = light
+    a.inc_zp(0x10).bne("loop").inc_zp(0x11).jmp("loop");
+    return a.bank();
+}
+
+int light_reads_seen(const std::string& rom, int aim_x, int aim_y) {
+    std::unique_ptr<Emulator> e = make_emulator();
+    accessory_set_pending(e->input, ACC_ZAPPER + 1);
+    if (!emu_load_game(*e, rom.c_str())) return -1;
+    e->input.acc.aim_x.store(aim_x);
+    e->input.acc.aim_y.store(aim_y);
+    for (int f = 0; f < 10; f++) run_frame(e->console);
+    return e->console.m.ram[0x10] | e->console.m.ram[0x11] << 8;
+}
+
+}  // namespace
+
+TEST(AccessoryLightGun, TargetDrawnByAProgramIsSeenOnlyWhenAimedAt) {
+    TempDir dir;
+    std::string rom = dir.file("target.nes");
+    ASSERT_TRUE(write_ines(rom, target_program(), 0, 0));
+    EXPECT_GT(light_reads_seen(rom, 131, 123), 0);
+    EXPECT_EQ(light_reads_seen(rom, 100, 123), 0);   // beside it
+    EXPECT_EQ(light_reads_seen(rom, 131, 60), 0);    // above it
+    EXPECT_EQ(light_reads_seen(rom, -1, 123), 0);    // off the picture
+}
