@@ -370,7 +370,10 @@ TEST(CommandLine, InfoDescribesAGoodFileAndRefusesABadOne) {
                           Case{"Duck Hunt (World).nes", "Zapper light gun"},
                           Case{"Arkanoid (Japan).nes", "Arkanoid paddle (Famicom)"},
                           Case{"Gauntlet II (Japan).nes", "Standard controllers"},
-                          Case{"Gyromite (World).nes", "R.O.B. (robot)"}}) {
+                          Case{"Gyromite (World).nes", "R.O.B. (robot)"},
+                          Case{"Arkanoid II (Japan).nes", "Arkanoid paddle (Famicom)"},
+                          Case{"Stadium Events (Japan).nes", "Family Trainer mat"},
+                          Case{"Nintendo World Cup (USA).nes", "Four Score (4 players)"}}) {
         std::string path = dir.file(k.name);
         ASSERT_TRUE(write_ines(path, prg));
         Outcome r = run_all({"--save-dir", dir.file("saves"), "--info", path});

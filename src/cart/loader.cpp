@@ -69,7 +69,6 @@ bool is_disk_data(const std::vector<uint8_t>& d, const std::string& inner_name) 
 // --- Companions of a game that other parts of the program will provide.
 // Until they exist these do nothing; the names say so.
 
-void guess_accessory_not_built_yet(const std::string& /*path*/) {}
 void load_tape_not_built_yet(const Cartridge& /*game*/) {}
 void save_tape_not_built_yet(const Cartridge& /*game*/) {}
 void save_disk_changes_not_built_yet(Console& /*c*/, const Cartridge& /*game*/) {}
@@ -338,7 +337,6 @@ bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& 
 
     cart.game_path = path.substr(0, kMaxGamePath);
     cart.save_path = build_save_path(save_dir(), cart.game_path);
-    guess_accessory_not_built_yet(cart.game_path);
     load_tape_not_built_yet(cart);
 
     int region = settings.region >= 0 && settings.region <= 2 ? settings.region : guess_region(cart.header, path);

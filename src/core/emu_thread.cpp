@@ -1,5 +1,7 @@
 #include "core/emu_thread.h"
 
+#include "input/accessories.h"
+
 #include <pthread.h>
 
 #include <cerrno>
@@ -11,6 +13,7 @@
 #include "cart/vs_system.h"
 #include "core/bus.h"
 #include "frontend/log.h"
+#include "input/accessories.h"
 #include "services/rewind_service.h"
 #include "services/save_state.h"
 #include "video/palette.h"
@@ -190,6 +193,10 @@ bool emu_load_game(Emulator& e, const char* path) {
     }
     // The arcade boards' RGB picture chips have colour tables of their own.
     set_rgb_ppu_table(e.console.vs_system ? vs_rgb_table(e.console.vs_ppu_type) : nullptr);
+    // The accessory of the previous game keeps its data; then the new game's.
+    turbo_file_flush(e.input.acc);
+    choose_accessory_for_game(e.input, e.game->game_path.empty() ? std::string(path) : e.game->game_path);
+    accessory_take_colours(e.input.acc, colour_table());
     console_attach_host(e.console, e.handoff, &e.input);
     power_on(e.console);
     rewind_reset(e.rewind);

@@ -6,6 +6,7 @@
 
 #include "core/bus.h"
 #include "core/emu_thread.h"
+#include "input/accessories.h"
 #include "video/palette.h"
 #include "video/vfdump.h"
 
@@ -31,6 +32,7 @@ void apply_options(Emulator& e, const HeadlessOptions& o) {
     e.run_ahead = o.run_ahead;
     emu_set_game_speed(e, o.game_speed);
     if (o.palette >= 0) palette_select(o.palette);
+    if (o.accessory >= 0) accessory_set_pending(e.input, o.accessory);
 }
 
 void print_jam_trace(Console& c, std::FILE* out) {
@@ -56,6 +58,10 @@ TestEnvironment read_test_environment() {
     t.jam_trace = env("VELTO_JAMTRACE") != nullptr;
     if (const char* v = env("VELTO_FAST")) t.fast = *v == '1' ? 1 : 0;
     if (const char* v = env("VELTO_MAPLOG")) t.mapper_log = env_number(v);
+    if (const char* v = env("VELTO_ARKTEST")) t.accessory.arkanoid = env_number(v) & 0xFF;
+    if (const char* v = env("VELTO_KBTEST")) t.accessory.keyboard = env_number(v);
+    t.accessory.tablet = env("VELTO_OEKATEST") != nullptr;
+    t.accessory.zapper = env("VELTO_ZAPTEST") != nullptr;
     return t;
 }
 
@@ -149,6 +155,7 @@ int run_headless_frames(Emulator& e, int frames, const std::string& picture_path
         if (env.autostart)
             input_set_pad(e.input, 0,
                           autostart_buttons(i, env.autostart, env.autostart_twice, c.vs_system, env.autostart_once));
+        accessory_test_frame(c, e.input, env.accessory, i, out);
         c.m.trace_enabled = i == env.trace_frame;
         if (e.hooks.frame_with_run_ahead)
             e.hooks.frame_with_run_ahead(e);

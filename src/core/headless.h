@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+#include "input/accessory_test_hooks.h"
+
 struct Console;
 struct Emulator;
 struct ColourTable;
@@ -18,6 +20,7 @@ struct HeadlessOptions {
     int fast_ppu = -1;      // -1 not given, 0 exact, 1 fast line renderer
     int run_ahead = 0;      // 0-3
     int game_speed = 100;   // 25-400 %
+    int accessory = -1;     // --accessory: -1 not given, 0 auto, k: device k - 1
 };
 
 // The VELTO_* test variables, read from the environment.
@@ -32,6 +35,7 @@ struct TestEnvironment {
     bool jam_trace = false;       // VELTO_JAMTRACE
     int fast = -1;                // VELTO_FAST: 1 on, 0 off, -1 unset
     int mapper_log = -1;          // VELTO_MAPLOG, -1 unset
+    AccessoryTestScript accessory;  // VELTO_ARKTEST, VELTO_KBTEST, VELTO_OEKATEST, VELTO_ZAPTEST
 };
 TestEnvironment read_test_environment();
 

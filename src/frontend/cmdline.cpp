@@ -18,6 +18,7 @@
 #include "frontend/log.h"
 #include "frontend/paths.h"
 #include "frontend/settings.h"
+#include "input/accessories.h"
 #include "video/palette.h"
 #include "video/video_settings.h"
 
@@ -121,65 +122,6 @@ constexpr Word kAccessories[] = {
     {"mahjong", 15},   {"bandai-gun", 16}, {"turbofile", 17}, {"horitrack", 18}, {"3d", 19},
     {"advantage", 20}, {"powerglove", 21}, {"rob", 22},      {"laserscope", 23},
 };
-
-const char* const kAccessoryNames[] = {
-    "Standard controllers",     "Zapper light gun",        "Four Score (4 players)",
-    "Famicom 4-player adapter", "Arkanoid paddle (NES)",   "Arkanoid paddle (Famicom)",
-    "Power Pad",                "Family Trainer mat",      "Family BASIC keyboard",
-    "Hyper Shot (Konami)",      "Oeka Kids tablet",        "Exciting Boxing bag",
-    "Pachinko controller",      "Party Tap",               "Jissen Mahjong pad",
-    "Hyper Shot (Bandai gun)",  "Turbo File (ASCII)",      "Hori Track",
-    "Famicom 3D System",        "NES Advantage / Max",     "Power Glove / U-Force",
-    "R.O.B. (robot)",           "LaserScope",
-};
-
-struct TitleRow {
-    int device;
-    const char* title;
-};
-// Searched in order; the first title found in the file name picks the device.
-constexpr TitleRow kTitles[] = {
-    {1, "Duck Hunt"}, {1, "Hogan's Alley"}, {1, "Wild Gunman"}, {1, "Gumshoe"}, {1, "Freedom Force"},
-    {1, "Mechanized Attack"}, {1, "Baby Boomer"}, {1, "Barker Bill"}, {1, "Chiller"}, {1, "To the Earth"},
-    {1, "Shooting Range"}, {1, "Laser Invasion"}, {1, "Lone Ranger"}, {1, "Bayou Billy"}, {1, "Operation Wolf"},
-    {1, "Gotcha!"}, {1, "Crime Busters"}, {1, "Master Shooter"},
-    {4, "Arkanoid"},
-    {6, "World Class Track Meet"}, {6, "Stadium Events"}, {6, "Dance Aerobics"}, {6, "Short Order"},
-    {6, "Athletic World"}, {6, "Street Cop"}, {6, "Super Team Games"}, {6, "Family Trainer"},
-    {8, "Family BASIC"}, {8, "Playbox BASIC"},
-    {9, "Hyper Olympic"}, {9, "Hyper Sports (Japan"},
-    {2, "Gauntlet II"}, {2, "Spike V'Ball"}, {2, "Nintendo World Cup"}, {2, "Nightmare on Elm Street"},
-    {2, "Indy Heat"}, {2, "Harlem Globetrotters"}, {2, "Kings of the Beach"}, {2, "M.U.L.E."}, {2, "Fast Break"},
-    {2, "Play Action Football"}, {2, "Pro-Am II"}, {2, "Roundball"}, {2, "Smash T.V."}, {2, "Super Jeopardy"},
-    {2, "Swords and Serpents"}, {2, "Top Players' Tennis"}, {2, "Monster Truck Rally"}, {2, "Greg Norman"},
-    {2, "Bomberman II (USA"},
-    {10, "Oeka Kids"},
-    {11, "Exciting Boxing"},
-    {12, "Pachinko Daisakusen"}, {12, "Pachio Kun 4"}, {12, "Pachio Kun 5"},
-    {13, "Casino Derby"}, {13, "Gimmi a Break"}, {13, "Project Q"},
-    {14, "Jissen Mahjong"},
-    {15, "Space Shadow"},
-    {16, "Derby Stallion"}, {16, "Best Play Pro Yakyuu"}, {16, "Castle Excellent"},
-    {16, "Downtown - Nekketsu Monogatari"}, {16, "Dungeon Kid"}, {16, "Ryuuousen"}, {16, "Fleet Commander"},
-    {16, "Haja no Fuuin"}, {16, "Itadaki Street"}, {16, "Money Game 2"}, {16, "Ninjara Hoi"}, {16, "Wizardry"},
-    {16, "Best Keiba"},
-    {21, "Gyromite"}, {21, "Stack-Up"},
-};
-
-// The accessory the automatic choice picks for a game file name.
-int accessory_for_path(const std::string& path) {
-    size_t slash = path.rfind('/');
-    std::string name = slash == std::string::npos ? path : path.substr(slash + 1);
-    for (const TitleRow& row : kTitles) {
-        if (name.find(row.title) == std::string::npos) continue;
-        if (name.find("(Japan") == std::string::npos) return row.device;
-        if (row.device == 2) return 0;
-        if (row.device == 4) return 5;
-        if (row.device == 6) return 7;
-        return row.device;
-    }
-    return 0;
-}
 
 // Percent in steps of 5: value x 0.2 + 0.5, truncated.
 int percent_steps(const OptionSpec& row, const char* text, const Word* words, size_t n, int& out) {
@@ -472,6 +414,7 @@ HeadlessOptions headless_options(const CommandLine& cl) {
     o.fast_ppu = cl.fast_ppu;
     if (cl.run_ahead >= 0) o.run_ahead = cl.run_ahead;
     if (cl.game_speed >= 0) o.game_speed = cl.game_speed;
+    o.accessory = cl.accessory;
     return o;
 }
 
@@ -502,8 +445,7 @@ int run_info(const CommandLine& cl) {
         return 1;
     }
     std::printf("CRC32 %08X (PRG+CHR, or the disk data)\n", game->game_crc);
-    std::printf("accessory: %s\n", kAccessoryNames[accessory_for_path(game->game_path.empty() ? cl.info_path
-                                                                                               : game->game_path)]);
+    std::printf("accessory: %s\n", accessory_name(accessory_for_name(game->game_path.empty() ? cl.info_path : game->game_path)));
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include "frontend/title_notice.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
+#include "input/accessories.h"
 #include "input/poll.h"
 #include "menu/menu.h"
 #include "menu/menu_sdl.h"
@@ -155,6 +156,8 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     e.requests.warp_mode.store(static_cast<uint8_t>(settings.warp.value));
     e.handoff.frame_skip = static_cast<uint32_t>(settings.frameskip.value);
     controllers_set_swap_pads(cl.swap_pads);
+    if (cl.accessory >= 0) accessory_set_pending(e.input, cl.accessory);
+    accessory_set_picture_source(picture_rect_in_window);
 
     // Rewind history unless asked not to.
     if (!cl.no_rewind) rewind_allocate(e.rewind);
@@ -248,6 +251,7 @@ int run_windowed(CommandLine& cl, Emulator& e) {
 
     emu_thread_stop(e);
     if (e.game && e.game->loaded) save_game_data(e.console, *e.game);
+    turbo_file_flush(e.input.acc);
     write_settings();
     close_audio();
     controllers_close_all();

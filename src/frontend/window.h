@@ -54,3 +54,7 @@ constexpr int kCanvasTextureH = 1440;
 bool open_audio(AudioRing& ring);
 void close_audio();
 void set_audio_volume(int percent);
+
+// The picture rectangle of the last presented frame in window coordinates
+// (where mouse positions are given); false before any frame.
+bool picture_rect_in_window(int& x, int& y, int& w, int& h);

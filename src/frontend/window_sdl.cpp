@@ -24,6 +24,8 @@ struct WindowState {
     int texture_w = 0, texture_h = 0;
     bool texture_linear = false;
     bool have_picture = false;
+    Rect last_picture{0, 0, 0, 0};   // renderer output pixels, for aiming
+    int last_output_w = 0, last_output_h = 0;
 };
 
 WindowState g_win;
@@ -53,6 +55,23 @@ void make_icon(uint32_t* icon) {
         }
     }
 }
+
+}  // namespace
+
+bool picture_rect_in_window(int& x, int& y, int& w, int& h) {
+    int ww = 0, wh = 0;
+    if (!g_win.window || g_win.last_output_w <= 0 || g_win.last_output_h <= 0) return false;
+    SDL_GetWindowSize(g_win.window, &ww, &wh);
+    // The renderer may have more pixels than the window on high-density screens.
+    const Rect& p = g_win.last_picture;
+    x = static_cast<int>(static_cast<int64_t>(p.x) * ww / g_win.last_output_w);
+    y = static_cast<int>(static_cast<int64_t>(p.y) * wh / g_win.last_output_h);
+    w = static_cast<int>(static_cast<int64_t>(p.w) * ww / g_win.last_output_w);
+    h = static_cast<int>(static_cast<int64_t>(p.h) * wh / g_win.last_output_h);
+    return true;
+}
+
+namespace {
 
 void sdl_error() { std::printf("VeltoNES: SDL error: %s\n", SDL_GetError()); }
 
@@ -117,6 +136,9 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
     SDL_RenderClear(g_win.renderer);
     SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
     Rect pic = picture_rect(area, stretch);
+    g_win.last_picture = pic;
+    g_win.last_output_w = w;
+    g_win.last_output_h = h;
     update_picture(cells, fresh, pic.h);
     // Without a filtered picture (no texture) the menu is still drawn.
     if (g_win.have_picture) {

@@ -5,6 +5,8 @@
 #include <atomic>
 #include <cstdint>
 
+#include "input/accessory_inputs.h"
+
 // Button bits of a pad byte, in the console's serial order.
 enum PadButton : uint8_t {
     PAD_A = 0x01,
@@ -24,6 +26,7 @@ struct InputHost {
     // When 0-255, latched for player 1 instead of pad[0] (the deep search's
     // own presses); -1 when unused.
     std::atomic<int16_t> player1_override{-1};
+    AccessoryInputs acc;
 };
 
 inline void input_set_pad(InputHost& in, int player, uint8_t buttons) {

@@ -12,6 +12,12 @@ struct Emulator;
 // hot-key requests; the rumble step. While the menu is open everything is
 // released.
 void poll_input(Emulator& e, bool menu_open);
+// The plugged-in accessory's host input (mouse, keys); called at the end
+// of poll_input. While the menu is open the device inputs are released.
+void accessory_poll(Emulator& e, bool menu_open);
+// Where the picture is in the window (window coordinates), for aiming.
+using PictureRectSource = bool (*)(int& x, int& y, int& w, int& h);
+void accessory_set_picture_source(PictureRectSource source);
 // Where the tape play / pause hot key goes once there is a data recorder.
 void input_set_hotkey_targets(const HotkeyTargets& targets);
 

@@ -3,6 +3,7 @@
 #include "input/ports.h"
 
 #include "core/console.h"
+#include "input/accessories.h"
 #include "input/input_host.h"
 
 namespace {
@@ -28,6 +29,7 @@ inline void latch(Console& c) {
         if (c.vs_system) b = vs_wiring(b);
         c.m.ports.shift[p] = 0xFFFFFF00u | b;
     }
+    accessory_latch(c);
 }
 
 inline uint8_t microphone(const Console& c) {
@@ -54,6 +56,7 @@ void ports_reset(Console& c) {
     p.cpu_out = 0;
     p.cpu_out_pending = 0;
     for (uint32_t& s : p.shift) s = 0;
+    p.accessory = AccessoryRegs{};
 }
 
 uint8_t port_peek(Console& c, int port) {
@@ -65,13 +68,14 @@ uint8_t port_peek(Console& c, int port) {
         if (c.vs_system) b = vs_wiring(b);
         bit = b & 1;
     }
-    return port_value(c, port, bit);
+    return accessory_read(c, port, port_value(c, port, bit), false);
 }
 
 uint8_t port_read(Console& c, int port) {
     port &= 1;
     if (c.m.ports.strobe) latch(c);
     uint8_t v = port_value(c, port, static_cast<uint8_t>(c.m.ports.shift[port] & 1));
+    v = accessory_read(c, port, v, true);
     c.m.ports.shift[port] = (c.m.ports.shift[port] >> 1) | 0x80000000u;
     return v;
 }
@@ -95,5 +99,6 @@ void port_write_latch(Console& c, uint8_t value) {
     uint8_t old = p.strobe;
     p.out_bits = value & 7;
     p.strobe = value & 1;
+    accessory_write(c, value);
     if (old || p.strobe) latch(c);
 }
