@@ -9,6 +9,8 @@
 
 #include "cart/vs_system.h"
 #include "core/bus.h"
+#include "services/cheat_deep_search.h"
+#include "services/cheats.h"
 #include "services/rewind_service.h"
 #include "services/save_state.h"
 #include "video/palette.h"
@@ -113,6 +115,8 @@ std::unique_ptr<Emulator> make_emulator() {
     e->mixer.ring = &e->ring;
     e->console.mixer = &e->mixer;
     install_rewind_and_run_ahead(*e);
+    install_cheats(e->console);
+    install_deep_search(*e);
     return e;
 }
 
@@ -140,6 +144,7 @@ bool emu_load_game(Emulator& e, const char* path) {
     set_rgb_ppu_table(e.console.vs_system ? vs_rgb_table(e.console.vs_ppu_type) : nullptr);
     console_attach_host(e.console, e.handoff, &e.input);
     power_on(e.console);
+    load_cheats(cheat_engine(), e.console, *e.game);
     rewind_reset(e.rewind);
     e.game_loaded = true;
     e.ring.game_loaded.store(true);
