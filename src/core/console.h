@@ -86,6 +86,8 @@ struct Console {
 
     // Cheat ROM patches: when set, every read of $8000-$FFFF passes through it.
     uint8_t (*rom_patch)(Console&, uint16_t address, uint8_t value) = nullptr;
+    // Called at the start of every frame before the CPU runs (cheat holds).
+    void (*frame_start)(Console&) = nullptr;
 };
 
 // Points the console at an empty game and region NTSC; call once.

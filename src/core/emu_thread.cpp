@@ -14,6 +14,8 @@
 #include "core/bus.h"
 #include "frontend/log.h"
 #include "input/accessories.h"
+#include "services/cheat_deep_search.h"
+#include "services/cheats.h"
 #include "services/rewind_service.h"
 #include "services/save_state.h"
 #include "video/palette.h"
@@ -164,6 +166,8 @@ std::unique_ptr<Emulator> make_emulator() {
     e->mixer.ring = &e->ring;
     e->console.mixer = &e->mixer;
     install_rewind_and_run_ahead(*e);
+    install_cheats(e->console);
+    install_deep_search(*e);
     return e;
 }
 
@@ -199,6 +203,7 @@ bool emu_load_game(Emulator& e, const char* path) {
     accessory_take_colours(e.input.acc, colour_table());
     console_attach_host(e.console, e.handoff, &e.input);
     power_on(e.console);
+    load_cheats(cheat_engine(), e.console, *e.game);
     rewind_reset(e.rewind);
     start_battery_watch(e);
     e.game_loaded = true;

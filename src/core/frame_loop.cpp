@@ -15,6 +15,7 @@ void console_attach_host(Console& c, FrameHandoff& handoff, InputHost* input) {
 
 void run_frame(Console& c) {
     c.m.frame_done = 0;
+    if (c.frame_start) c.frame_start(c);
     run_cpu(c);
 }
 

@@ -15,6 +15,8 @@
 #include "cart/loader.h"
 #include "core/console.h"
 #include "core/headless.h"
+#include "services/cheat_deep_search.h"
+#include "services/cheats.h"
 #include "frontend/log.h"
 #include "frontend/paths.h"
 #include "frontend/settings.h"
@@ -508,11 +510,7 @@ int run_command_line_modes(CommandLine& cl) {
         return run_headless_test(cl.test_path, cl.test_frames, picture, headless_options(cl));
     }
     if (cl.nestest) return run_nestest(cl.nestest_path, headless_options(cl));
-    if (cl.cheat_scan) {
-        // The deep search lives in the cheat engine, which this build does not have yet.
-        std::printf("veltones: '%s' could not be searched\n", cl.cheat_scan_folder.c_str());
-        return 1;
-    }
+    if (cl.cheat_scan) return cheat_scan(cl.cheat_scan_folder, cl.region);
     return run_info(cl);
 }
 
@@ -523,6 +521,9 @@ int parse_command_line(int argc, char** argv, CommandLine& cl) {
     // is read and before a test mode writes saves or log entries.
     status = apply_file_options(cl);
     if (status >= 0) return status;
+    CheatEngine& cheats = cheat_engine();
+    cheats_take_command_line(cheats, cl.cheats, cl.cheats_enabled, cl.cheat_minutes);
+    read_cheat_settings(cheats, cheat_settings_path(settings_path()));
     return run_command_line_modes(cl);
 }
 
