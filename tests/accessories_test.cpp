@@ -108,10 +108,14 @@ TEST(Accessories, ArkanoidKnobGoesOutInvertedFromTheTopBit) {
         for (int i = 0; i < 8; i++) {
             uint8_t v = port_read(f.c, 1);
             knob = knob << 1 | ((v >> knob_bit) & 1);
-            if (device == ACC_ARKANOID) EXPECT_EQ(v & 0x08, 0x08);
+            if (device == ACC_ARKANOID) {
+                EXPECT_EQ(v & 0x08, 0x08);
+            }
         }
         EXPECT_EQ(knob, 0x5Au) << device;
-        if (device == ACC_ARKANOID_FC) EXPECT_EQ(port_read(f.c, 0) & 0x02, 0x02);
+        if (device == ACC_ARKANOID_FC) {
+            EXPECT_EQ(port_read(f.c, 0) & 0x02, 0x02);
+        }
     }
 }
 

@@ -308,7 +308,9 @@ TEST(Cpu, UnofficialStoresAndWithHighByte) {
         }
         cpu_step(c);
         EXPECT_EQ(c.m.ram[k.address & 0x7FF], k.value) << k.name;
-        if (k.program[0] == 0x9B) EXPECT_EQ(c.m.cpu.s, k.a & k.x) << k.name;
+        if (k.program[0] == 0x9B) {
+            EXPECT_EQ(c.m.cpu.s, k.a & k.x) << k.name;
+        }
     }
 }
 

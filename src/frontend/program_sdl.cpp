@@ -228,7 +228,7 @@ int run_windowed(CommandLine& cl, Emulator& e) {
             if (e.requests.game_running.load()) e.requests.state_request.compare_exchange_strong(none, STATE_SAVE);
             write_settings();
         }
-        menu_main_pass(e);
+        menu_main_pass();
         if (menu_wants_quit()) break;
 
         bool frame_waiting = (e.handoff.ready_slot.load(std::memory_order_acquire) & 4) != 0;

@@ -9,7 +9,6 @@
 #include <vector>
 
 #include "core/emu_thread.h"
-#include "frontend/log.h"
 #include "frontend/options.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
@@ -386,7 +385,7 @@ bool menu_handle_event(Emulator& e, const SDL_Event& ev) {
     }
 }
 
-void menu_main_pass(Emulator& e) {
+void menu_main_pass() {
     Menu& m = program_menu();
     m.now_ms = SDL_GetTicks();
     // Error notices and state results reach the menu from the main loop.

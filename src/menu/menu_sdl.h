@@ -19,8 +19,9 @@ void menu_for_screenshot(Emulator& e);
 // An event for the menu (F11, guide button, keys and mouse while open,
 // quit, file drop). True when the menu took it.
 bool menu_handle_event(Emulator& e, const SDL_Event& ev);
-// Once per main-loop pass: notices, save-state results, pad navigation.
-void menu_main_pass(Emulator& e);
+// Once per main-loop pass: the list's load watch and pad navigation (the
+// main loop hands notices and save-state results to the menu).
+void menu_main_pass();
 // The game changed (a load finished): the list's idea of the running game.
 void menu_game_changed(Emulator& e);
 // The program is to end (a quit without the question, or its answer).
