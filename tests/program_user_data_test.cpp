@@ -74,7 +74,8 @@ bool wait_for_text(const std::string& path, const std::string& text, std::chrono
 
 // Runs the program in a window under Xvfb and tells whether a window title
 // containing `title` shows up within 20 s; then the program is asked to
-// quit (SIGTERM). The program's output goes to `out`.
+// quit (SIGTERM twice: the first opens the quit question). The program's
+// output goes to `out`.
 bool shows_title(const std::vector<std::string>& args, const std::string& title, const std::string& out) {
     std::string script = out + ".sh";
     {
@@ -86,7 +87,11 @@ bool shows_title(const std::vector<std::string>& args, const std::string& title,
           << "  xdotool search --name '" << title << "' >/dev/null 2>&1 && { found=0; break; }\n"
           << "  sleep 0.2\n"
           << "done\n"
+          // With a game running the first SIGTERM asks the quit question;
+          // a second one quits at once.
           << "kill -TERM $pid\n"
+          << "sleep 0.5\n"
+          << "kill -TERM $pid 2>/dev/null\n"
           << "wait $pid\n"
           << "exit $found\n";
     }
