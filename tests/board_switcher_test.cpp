@@ -14,6 +14,7 @@
 #include "cart/hooks.h"
 #include "core/cpu.h"
 #include "services/save_state.h"
+#include "services/state_check.h"
 
 namespace {
 
@@ -84,6 +85,27 @@ TEST(Switcher, SetAsideNamingItselfIsIgnored) {
     set_aside = rig.c.m.cart.hooks[HOOK_WRITE_HIGH];
     rig.write(0x8000, 4);
     EXPECT_EQ(rig.prg_banks(), (std::vector<int>{0, 1, 30, 31}));
+}
+
+// A loaded state may point the registers only at a record its board has:
+// the switcher's three chip records, and no other board away from 0.
+TEST(Switcher, SavedRecordOffsetIsCheckedAgainstTheBoard) {
+    BoardRig rig(14, 256, 512);
+    rig.power();
+    auto m = std::make_unique<Machine>(rig.c.m);
+    const struct {
+        uint16_t offset;
+        bool valid;
+    } cases[] = {{0, true}, {0x400, true}, {0x800, true}, {0xC00, true}, {0x408, false}, {0x1FF8, false}};
+    for (const auto& k : cases) {
+        m->cart.board_regs_offset = k.offset;
+        EXPECT_EQ(machine_block_valid(rig.c, *m), k.valid) << k.offset;
+    }
+    BoardRig mmc3(4, 256, 256);
+    mmc3.power();
+    auto other = std::make_unique<Machine>(mmc3.c.m);
+    other->cart.board_regs_offset = 0x400;
+    EXPECT_FALSE(machine_block_valid(mmc3.c, *other));
 }
 
 // A program that renders with sprites at $1000 (the MMC3 counter runs) and

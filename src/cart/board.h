@@ -78,15 +78,14 @@ void board_reset(Console& c);
 
 // The board's registers, kept in the record's board area. A board that
 // carries several chips' records side by side (the 14/116 switcher) points
-// board_regs_offset at the active one; board_reset sets it back to 0. An
-// offset that would leave the area (a damaged saved state) reads as 0.
+// board_regs_offset at the active one; board_reset sets it back to 0, and a
+// saved state's offset is checked against its board when it is loaded
+// (board_regs_offset_valid), so every access can take it as it is.
 template <typename T>
 T& board_regs(Console& c) {
     static_assert(std::is_trivially_copyable_v<T>, "board registers must be plain data");
     static_assert(sizeof(T) <= kBoardAreaSize, "board registers do not fit the board area");
-    size_t offset = c.m.cart.board_regs_offset & ~size_t{7};
-    if (offset > kBoardAreaSize - sizeof(T)) offset = 0;
-    return *reinterpret_cast<T*>(c.m.cart.board_area + offset);
+    return *reinterpret_cast<T*>(c.m.cart.board_area + c.m.cart.board_regs_offset);
 }
 
 // Sizes of the loaded game, in banks.

@@ -1,6 +1,8 @@
 // Set-up routines of every board, named board_init_<name>.
 #pragma once
 
+#include <cstdint>
+
 struct Console;
 
 void board_init_vs_99(Console& c);
@@ -56,6 +58,9 @@ void board_init_mmc3_licensed(Console& c);    // 121, 126, 219, 256
 void board_init_vrc1(Console& c);             // 75, 151
 void board_init_vrc2_vrc4(Console& c);        // 21, 22, 23, 25, 27, 252, 253
 void board_init_switcher_14_116(Console& c);  // 14, 116 (VRC2 / MMC3 / MMC1)
+// An active-record offset the board of `mapper` can set: 0 for every board,
+// and one of its three chip records' offsets for the 14/116 switcher.
+bool board_regs_offset_valid(int mapper, uint16_t offset);
 void board_init_vrc3(Console& c);             // 73
 void board_init_vrc6(Console& c);             // 24, 26
 void board_init_fme7(Console& c);             // 69

@@ -6,6 +6,7 @@
 
 #include "apu/apu_tables.h"
 
+#include "cart/board_inits.h"
 #include "cart/hooks.h"
 #include "core/console.h"
 #include "core/machine.h"
@@ -123,7 +124,7 @@ bool machine_block_valid(const Console& c, const Machine& m) {
         if (!window_valid(c, r, 0x400)) return false;
     if (!window_valid(c, cs.prg_ram_window, 0x2000)) return false;
     if (cs.mirroring > 4) return false;
-    if (cs.board_regs_offset >= kBoardAreaSize || cs.board_regs_offset % 8 != 0) return false;
+    if (!board_regs_offset_valid(c.cart->mapper, cs.board_regs_offset)) return false;
 
     if (m.dot_phase > 2 || m.pal_dot_counter > 4) return false;
     const RegionTiming& t = *c.timing;

@@ -115,3 +115,11 @@ void board_init_switcher_14_116(Console& c) {
     s.chr_high = sl1632 ? 1 : 0;
     enter_mode(c, sl1632 ? MODE_VRC2 : MODE_MMC3);
 }
+
+bool board_regs_offset_valid(int mapper, uint16_t offset) {
+    if (offset == 0) return true;
+    if (mapper != 14 && mapper != 116) return false;
+    for (uint16_t record : kRecordOffset)
+        if (offset == record) return true;
+    return false;
+}
