@@ -22,7 +22,7 @@
 #include "frontend/settings.h"
 #include "input/accessories.h"
 #include "video/palette.h"
-#include "video/video_settings.h"
+#include "video/video_presets.h"
 
 const char kVersionLine[] = "VeltoNES 1.1 - NES / Famicom / Famicom Disk System emulator\n";
 
@@ -528,17 +528,9 @@ int parse_command_line(int argc, char** argv, CommandLine& cl) {
 }
 
 void apply_picture_options(const CommandLine& cl) {
-    VideoSettings& v = video_settings();
-    // A preset supplies every setting that has no option of its own.
-    if (cl.preset >= 0) v = ready_preset(cl.preset);
     const int given[kVideoSettingCount] = {cl.filter, cl.scanlines, cl.mask,   cl.curve,      cl.blend,     cl.smoothing,
                                            cl.glow,   cl.vignette,  cl.colour, cl.brightness, cl.contrast};
-    int* field[kVideoSettingCount] = {&v.filter,      &v.scanlines, &v.mask,        &v.curvature,
-                                      &v.frame_blend, &v.smoothing, &v.glow,        &v.vignette,
-                                      &v.colour_look, &v.brightness, &v.contrast};
-    for (int i = 0; i < kVideoSettingCount; i++)
-        if (given[i] >= 0) *field[i] = given[i];
-    video_settings_validate(v);
+    video_apply_command_line(given, cl.preset);
 }
 
 void apply_command_line_overrides(CommandLine& cl) {

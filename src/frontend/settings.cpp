@@ -18,6 +18,7 @@
 #include "frontend/options.h"
 #include "frontend/paths.h"
 #include "video/palette.h"
+#include "video/video_presets.h"
 
 namespace {
 
@@ -328,6 +329,29 @@ Settings& program_settings() {
     return settings;
 }
 
+namespace {
+
+// The picture settings' five lines, in the kept places of "video" to "slide".
+void read_video_keys(const Settings& s, const std::string& path) {
+    const char* lines[5];
+    for (int i = 0; i < 5; i++) lines[i] = s.kept[KEPT_VIDEO + i].c_str();
+    video_keys_read(lines, video_settings());
+    // "My presets" live beside the settings file.
+    VideoPresetState& presets = video_presets();
+    size_t slash = path.rfind('/');
+    presets.presets_path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                           "veltones-presets.cfg";
+    user_presets_load();
+}
+
+void write_video_keys(Settings& stored) {
+    std::string lines[5];
+    video_keys_write(video_settings_file_values(), lines);
+    for (int i = 0; i < 5; i++) stored.kept[KEPT_VIDEO + i] = lines[i];
+}
+
+}  // namespace
+
 SettingsRead read_settings() {
     Settings& s = program_settings();
     std::vector<uint8_t> bytes;
@@ -348,6 +372,7 @@ SettingsRead read_settings() {
     }
     palette_read_setting(s.palette);
     border_read_setting(s.border);
+    read_video_keys(s, path);
     if (r == FileRead::ok) return SettingsRead::read;
     return g_file_kept ? SettingsRead::kept_unreadable : SettingsRead::missing;
 }
@@ -390,6 +415,7 @@ bool write_settings() {
     // that a program folder moved with its games keeps finding them.
     Settings stored = s;
     stored.dir = stored_folder(s.dir, program_dir());
+    write_video_keys(stored);
     if (write_text_file_replacing(path, format_settings(stored, input.bindings, input.ports_swapped), &error))
         return true;
     std::printf("VeltoNES: could not write the settings file %s (%s); the previous file is kept\n", path.c_str(),

@@ -10,6 +10,7 @@
 #include "frontend/window.h"
 #include "video/palette.h"
 #include "video/pipeline.h"
+#include "video/vfx_draw.h"
 
 namespace {
 
@@ -149,9 +150,7 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
                            !stretch);
         SDL_Rect clip_rect{clip.x, clip.y, clip.w, clip.h};
         SDL_Rect dest_rect{dest.x, dest.y, dest.w, dest.h};
-        SDL_RenderSetClipRect(g_win.renderer, &clip_rect);
-        SDL_RenderCopy(g_win.renderer, g_win.game, nullptr, &dest_rect);
-        SDL_RenderSetClipRect(g_win.renderer, nullptr);
+        vfx_draw_picture(g_win.renderer, g_win.game, dest_rect, clip_rect, g_win.texture_linear);
     }
     if (g_hooks.overlay) g_hooks.overlay(g_win.renderer, g_win.canvas, w, h);
 }
@@ -206,6 +205,7 @@ bool open_window(const WindowConfig& config) {
 }
 
 void close_window() {
+    vfx_release();
     if (g_win.game) SDL_DestroyTexture(g_win.game);
     if (g_win.canvas) SDL_DestroyTexture(g_win.canvas);
     if (g_win.renderer) SDL_DestroyRenderer(g_win.renderer);

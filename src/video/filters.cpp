@@ -1,6 +1,9 @@
 #include "video/filters.h"
 
+#include <memory>
+
 #include "video/edge_scalers.h"
+#include "video/ntsc.h"
 #include "video/palette.h"
 #include "video/scalers.h"
 
@@ -31,6 +34,33 @@ constexpr FilterInfo kFilters[kFilterCount] = {
 };
 
 int clamp_factor(int k) { return k < 1 ? 1 : k > 4 ? 4 : k; }
+
+// The signal table, built when a signal filter is first chosen and again
+// only for another of the three; the arcade chips' index map follows the
+// game's chip table.
+struct NtscState {
+    NtscTable table;
+    const uint16_t* remap_for = nullptr;
+    int remap_variant = -1;
+    uint16_t remap[512];
+};
+
+NtscState& ntsc_state() {
+    static std::unique_ptr<NtscState> state = std::make_unique<NtscState>();  // 295 KB, made on first use
+    return *state;
+}
+
+void run_ntsc(int variant, const uint16_t* cells, uint32_t* out) {
+    NtscState& n = ntsc_state();
+    if (n.table.variant != variant) ntsc_build(n.table, variant);
+    const uint16_t* rgb = palette_state().rgb_ppu_table;
+    if (rgb && (rgb != n.remap_for || n.remap_variant != variant)) {
+        ntsc_rgb_remap(n.table, rgb, n.remap);
+        n.remap_for = rgb;
+        n.remap_variant = variant;
+    }
+    ntsc_render(n.table, cells, rgb ? n.remap : nullptr, out);
+}
 
 }  // namespace
 
@@ -79,11 +109,8 @@ void run_filter(int id, const uint16_t* cells, const ColourTable& table, int sha
     case 7:
     case 8:
     case 9:
-        // The signal filters are not built yet: their output size with the
-        // palette picture widened four times.
-        palette_convert(cells, table, work.converted);
-        for (int y = 0; y < 240; y++)
-            for (int x = 0; x < 1024; x++) out[y * 1024 + x] = work.converted[y * 256 + x / 4];
+        // The signal filters do not use the palette: the colour comes from the signal.
+        run_ntsc(id - 7, cells, out);
         break;
     default:
         edge_scale(id, cells, table, out);
