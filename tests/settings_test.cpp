@@ -88,6 +88,13 @@ struct TempDir {
 };
 
 // The program's settings, bindings and settings path, restored after a test.
+// A file as the program writes it: the picture settings' lines (here the
+// defaults) come from the video module, after "fskipamt".
+std::string as_written(std::string text) {
+    size_t at = text.find("fskipamt 1\n") + 11;
+    return text.insert(at, "video 0 0 0 0 0\nvideo2 0 0 0 0 100 100\ncurve4 0\ncurve 0\nslide 0 0 0 0\n");
+}
+
 struct ProgramSettingsGuard {
     Settings settings = program_settings();
     InputSettings input = input_settings();
@@ -431,7 +438,7 @@ TEST(SettingsWrite, ProgramSettingsRoundTripAndFailureLine) {
     // No file: every default, and the defaults are written.
     read_settings();
     ASSERT_TRUE(write_settings());
-    EXPECT_EQ(read_file(path), kDefaultFile);
+    EXPECT_EQ(read_file(path), as_written(kDefaultFile));
 
     // The palette module's value goes into the file; an override of it does not.
     write_file(path, default_with("palette", "palette 4\n"));
@@ -442,7 +449,7 @@ TEST(SettingsWrite, ProgramSettingsRoundTripAndFailureLine) {
     input_settings().ports_swapped = true;
     swap_pad_bindings(input_settings().bindings);
     ASSERT_TRUE(write_settings());
-    EXPECT_EQ(read_file(path), default_with("palette", "palette 4\n"));
+    EXPECT_EQ(read_file(path), as_written(default_with("palette", "palette 4\n")));
 
     // A failed write says so and keeps the file.
     ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
@@ -452,7 +459,7 @@ TEST(SettingsWrite, ProgramSettingsRoundTripAndFailureLine) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("VeltoNES: could not write the settings file " + path + " (", 0), 0u) << out;
     EXPECT_NE(out.find("); the previous file is kept\n"), std::string::npos) << out;
-    EXPECT_EQ(read_file(path), default_with("palette", "palette 4\n"));
+    EXPECT_EQ(read_file(path), as_written(default_with("palette", "palette 4\n")));
 }
 
 TEST(Settings, GameListFolderIsStoredRelativeToTheProgram) {
