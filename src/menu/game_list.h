@@ -69,3 +69,6 @@ int game_list_random_pick(const GameList& list, uint32_t r);
 // (13, 7, 17), seeded from the clock, giving the upper 31 bits.
 void random_seed(uint64_t seed);
 uint32_t random_next();
+
+// The US keyboard: the character a scancode types, plain or with Shift; 0 for none.
+char typed_character(int scancode, bool shift);

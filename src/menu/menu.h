@@ -9,6 +9,7 @@
 #include "menu/controls_page.h"
 #include "menu/game_list.h"
 #include "menu/save_states_page.h"
+#include "menu/video_filters_page.h"
 
 struct Emulator;
 struct Canvas;
@@ -123,6 +124,7 @@ struct Menu {
     std::string one_run_folder;  // --dir: the list's folder for this run only
     ControlsPage controls;
     SaveStatesPage states;
+    VideoFiltersPage filters;
 
     // Notice over the running picture.
     int notice = NOTICE_NONE;

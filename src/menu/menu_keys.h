@@ -15,4 +15,4 @@ enum MenuScancode : int {
 };
 
 // Modifier bits handed to the menu with a key.
-enum MenuModifier : int { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4, MOD_GUI = 8 };
+enum MenuModifier : int { MOD_SHIFT = 1, MOD_CTRL = 2, MOD_ALT = 4, MOD_GUI = 8, MOD_CAPS = 16 };

@@ -183,6 +183,7 @@ int modifiers(Uint16 mod) {
     if (mod & KMOD_CTRL) m |= MOD_CTRL;
     if (mod & KMOD_ALT) m |= MOD_ALT;
     if (mod & KMOD_GUI) m |= MOD_GUI;
+    if (mod & KMOD_CAPS) m |= MOD_CAPS;
     return m;
 }
 

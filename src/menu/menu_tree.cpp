@@ -66,6 +66,7 @@ int volume(Menu&) { return S().volume.value; }
 
 // Input.
 void open_controls(Menu& m, int) { menu_open_page(m, PAGE_CONTROLS); }
+void open_video_filters(Menu& m, int) { menu_open_page(m, PAGE_VIDEO_FILTERS); }
 
 // Emulation.
 void set_exact(Menu&, int v) { change_setting(S().fast_ppu, v); }
@@ -196,7 +197,7 @@ const MenuItem kItems[] = {
             NAMED(PALETTE_ENTRY, 8, palette_label, set_palette, palette),
             NAMED(PALETTE_ENTRY, 9, palette_label, set_palette, palette),
         END,
-        ACT(0, "Video _filters...", nullptr, 0,
+        ACT(0, "Video _filters...", open_video_filters, 0,
             "Scalers, NTSC signal, scanlines, shadow mask, curved screen, glow and colour, drawn on the graphics card."),
         SEP,
         SUB(0, "_On-screen info",
