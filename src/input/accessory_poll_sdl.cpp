@@ -8,6 +8,8 @@
 #include "core/emu_thread.h"
 #include "input/accessories.h"
 #include "input/poll.h"
+#include "video/vfx.h"
+#include "video/video_settings.h"
 
 namespace {
 
@@ -132,7 +134,13 @@ void accessory_poll(Emulator& e, bool menu_open) {
     g_mouse.y = wy;
     int rx = 0, ry = 0, rw = 0, rh = 0, px = -1, py = -1;
     bool have_rect = g_picture_rect && g_picture_rect(rx, ry, rw, rh);
-    bool on_picture = have_rect && picture_point(rx, ry, rw, rh, wx, wy, px, py);
+    // On a curved picture the point is mapped back to the flat picture.
+    int fx = wx, fy = wy;
+    int curvature = video_settings().curvature;
+    if (have_rect && curvature > 0)
+        vfx_curve_inverse(static_cast<float>(wx), static_cast<float>(wy), curvature, static_cast<float>(rx),
+                          static_cast<float>(ry), static_cast<float>(rw), static_cast<float>(rh), fx, fy);
+    bool on_picture = have_rect && picture_point(rx, ry, rw, rh, fx, fy, px, py);
     bool left = buttons & SDL_BUTTON(SDL_BUTTON_LEFT);
     bool right = buttons & SDL_BUTTON(SDL_BUTTON_RIGHT);
     int key_count = 0;
