@@ -16,9 +16,13 @@ constexpr float kCos[12] = {-0.5f, -0.866025f, -1.0f, -0.866025f, -0.5f, 0.0f,
 constexpr float kSin[12] = {0.866025f, 0.5f,  0.0f, -0.5f,     -0.866025f, -1.0f,
                             -0.866025f, -0.5f, 0.0f, 0.5f,      0.866025f,  1.0f};
 
-uint8_t to_byte(float v) {
-    long n = std::lrintf(v);  // nearest, ties to even
-    return static_cast<uint8_t>(n < 0 ? 0 : n > 255 ? 255 : n);
+// Nearest whole number, ties to even, saturated to 0-255. Clamping first
+// gives the same result, and adding 1.5 x 2^23 leaves the float's rounding
+// (the default, to nearest even) to do the rest without a library call.
+inline uint32_t to_byte(float v) {
+    v = v < 0.0f ? 0.0f : v > 255.0f ? 255.0f : v;
+    float shifted = v + 12582912.0f;
+    return static_cast<uint32_t>(static_cast<int>(shifted - 12582912.0f));
 }
 
 }  // namespace
@@ -90,15 +94,12 @@ void ntsc_render(const NtscTable& t, const uint16_t* cells, const uint16_t* rema
             const float* a = t.entry[left][((ph + 1) % 3) * 12];
             const float* m = t.entry[centre][ph * 12 + 4];
             const float* z = t.entry[right][((ph + 2) % 3) * 12 + 8];
-            for (int j = 0; j < 4; j++) {
-                const float* pa = a + j * 4;
-                const float* pm = m + j * 4;
-                const float* pz = z + j * 4;
-                uint8_t bl = to_byte(pa[0] + pm[0] + pz[0]);
-                uint8_t gr = to_byte(pa[1] + pm[1] + pz[1]);
-                uint8_t rd = to_byte(pa[2] + pm[2] + pz[2]);
-                dst[4 * x + j] = 0xFF000000u | (uint32_t{rd} << 16) | (uint32_t{gr} << 8) | bl;
-            }
+            // The four sub-pixels' B, G, R, 0 lie side by side in each entry row.
+            float sum[16];
+            for (int k = 0; k < 16; k++) sum[k] = a[k] + m[k] + z[k];
+            for (int j = 0; j < 4; j++)
+                dst[4 * x + j] = 0xFF000000u | (to_byte(sum[4 * j + 2]) << 16) | (to_byte(sum[4 * j + 1]) << 8) |
+                                 to_byte(sum[4 * j]);
         }
     }
 }
