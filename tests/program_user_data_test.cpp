@@ -25,6 +25,7 @@
 #include "frontend/settings.h"
 #include "ines_file.h"
 #include "services/save_state.h"
+#include "video/video_presets.h"
 
 extern char** environ;
 
@@ -200,7 +201,12 @@ TEST(ProgramUserData, FailedStateLoadIsShownInTheTitle) {
 // the state files the kills left are loaded by the program.
 TEST(ProgramUserData, KilledWhileWritingLeavesEveryFileWhole) {
     BatteryGame g;
-    const std::string settings_text = format_settings(Settings{}, InputSettings{}.bindings, false);
+    // The file as the program writes it: the picture settings' lines too.
+    Settings defaults;
+    std::string video_lines[5];
+    video_keys_write(VideoSettings{}, video_lines);
+    for (int i = 0; i < 5; i++) defaults.kept[KEPT_VIDEO + i] = video_lines[i];
+    const std::string settings_text = format_settings(defaults, InputSettings{}.bindings, false);
     std::ofstream(g.config, std::ios::binary) << settings_text;
     const std::string state = g.saves + "states/Counter.st0";
     const std::string head = read_all(g.path).substr(16);

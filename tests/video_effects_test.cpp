@@ -295,8 +295,12 @@ TEST_F(VideoEffects, UserPresetsSaveRenameDelete) {
     // Unwritable: the folder is read-only; the old file stays.
     if (geteuid() != 0) {
         chmod(dir.c_str(), 0500);
+        testing::internal::CaptureStdout();
         EXPECT_TRUE(user_preset_save_new());  // kept for the run; the file could not take it
+        std::string said = testing::internal::GetCapturedStdout();
         chmod(dir.c_str(), 0700);
+        EXPECT_NE(said.find("VeltoNES: the saved presets could not be written to " + p.presets_path), std::string::npos)
+            << said;
         user_presets_load();
         EXPECT_EQ(p.user_count, 1);
     }

@@ -95,11 +95,19 @@ TEST_F(Filters, EveryFilterSizeFlatAndThreadIndependent) {
     for (int id = 0; id < kFilterCount; id++) {
         SCOPED_TRACE(id);
         filter_pool_restart(0);
-        Filtered f = filter(id, flat);
+        // The signal filters make their own colours: a flat grey signal
+        // gives one colour, except where the black beyond the picture's
+        // edges reaches into the first and last pixel of each row.
+        bool signal = id >= 7 && id <= 9;
+        Filtered f = filter(id, signal ? flat_picture(0x10) : flat);
         EXPECT_EQ(f.w, sizes[id].w);
         EXPECT_EQ(f.h, sizes[id].h);
         size_t off = 0;
-        for (uint32_t p : f.pixels) off += p != rgb(kBlue);
+        for (size_t k = 0; k < f.pixels.size(); k++) {
+            int x = static_cast<int>(k % static_cast<size_t>(f.w));
+            if (signal && (x < 4 || x >= f.w - 4)) continue;
+            off += f.pixels[k] != (signal ? f.pixels[8] : rgb(kBlue));
+        }
         EXPECT_EQ(off, 0u);
         Filtered g = filter(id, same_colour);
         off = 0;

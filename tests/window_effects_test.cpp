@@ -16,12 +16,12 @@ namespace {
 
 // The test pattern in a window of the given size (stretched view), after
 // 30 frames of the demo, with the given options.
-bool shoot(const std::string& name, const std::string& size, const std::string& args, Ppm& shot) {
+bool shoot(const std::string& name, const std::string& size, const std::string& args, Ppm& shot, int view = 1) {
     std::string path = temp_dir() + name + ".ppm";
     std::remove(path.c_str());
     int status = -1;
-    std::string out = run("VELTO_SHOT='" + path + "' VELTO_SHOT_SIZE=" + size +
-                              " VELTO_SHOT_PATTERN=1 VELTO_SHOT_VIEW=1 SDL_AUDIODRIVER=dummy xvfb-run -a -s "
+    std::string out = run("VELTO_SHOT='" + path + "' VELTO_SHOT_SIZE=" + size + " VELTO_SHOT_PATTERN=1 VELTO_SHOT_VIEW=" +
+                              std::to_string(view) + " SDL_AUDIODRIVER=dummy xvfb-run -a -s "
                               "'-screen 0 1280x1024x24' '" +
                               VELTO_PROGRAM + "' " + args + " --test '" + kDemo + "' 30 2>&1",
                           &status);
@@ -101,4 +101,41 @@ TEST(WindowEffects, PresetsShowDifferentPictures) {
     for (int i = 0; i < 7; i++)
         for (int j = i + 1; j < 7; j++)
             EXPECT_GT(differing(shots[i], shots[j]), 768 * 720 / 4) << presets[i] << " and " << presets[j];
+}
+
+// Smear on a curved picture stays inside the curved shape: with the
+// picture in its 8:7 rectangle inside a wider window, the side bars stay
+// black, and the corners the curve leaves free stay as they are without
+// smear.
+TEST(WindowEffects, SmearOnACurvedPictureStaysInside) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
+    Ppm curved, smeared;
+    ASSERT_TRUE(shoot("curve_only", "1024x720", "--curve 100", curved, 0));
+    ASSERT_TRUE(shoot("curve_smear", "1024x720", "--curve 100 --smoothing 2.0", smeared, 0));
+    ASSERT_EQ(smeared.w, 1024);
+    // The picture's own columns: where the unsmeared curved picture shows anything.
+    int left = 1024, right = -1;
+    for (int y = 0; y < 720; y++)
+        for (int x = 0; x < 1024; x++) {
+            size_t at = (static_cast<size_t>(y) * 1024 + x) * 3;
+            if (curved.rgb[at] | curved.rgb[at + 1] | curved.rgb[at + 2]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+        }
+    ASSERT_GT(left, 50);
+    ASSERT_LT(right, 1024 - 50);
+    int outside = 0, corner_changes = 0;
+    for (int y = 0; y < 720; y++)
+        for (int x = 0; x < 1024; x++) {
+            size_t at = (static_cast<size_t>(y) * 1024 + x) * 3;
+            bool lit = smeared.rgb[at] | smeared.rgb[at + 1] | smeared.rgb[at + 2];
+            if ((x < left || x > right) && lit) outside++;
+            // In the corners the curve leaves free, smear adds nothing.
+            bool corner = (y < 20 || y >= 700) && (x < left + 20 || x > right - 20);
+            bool was_lit = curved.rgb[at] | curved.rgb[at + 1] | curved.rgb[at + 2];
+            if (corner && !was_lit && lit) corner_changes++;
+        }
+    EXPECT_EQ(outside, 0);
+    EXPECT_EQ(corner_changes, 0);
 }

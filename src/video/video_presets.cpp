@@ -401,6 +401,8 @@ bool user_presets_write() {
     std::string text = user_presets_format(p);
     std::string error;
     if (write_file_replacing(p.presets_path, text.data(), text.size(), &error, true)) return true;
+    std::printf("VeltoNES: the saved presets could not be written to %s (%s)\n", p.presets_path.c_str(),
+                error.c_str());
     log_error("video", "the saved presets could not be written", (p.presets_path + ": " + error).c_str());
     return false;
 }
