@@ -80,6 +80,13 @@ TEST_F(FiltersPage, ListPreviewsAndEscapeRestores) {
     keys({SC_ESCAPE});
     EXPECT_EQ(video_settings().filter, 9);
     EXPECT_EQ(current_preset(), -1);
+    // The menu closed (F11) with a preview showing: the old look comes back.
+    keys({SC_RETURN, SC_DOWN, SC_DOWN});
+    EXPECT_EQ(current_preset(), 2);
+    menu_toggle(m);
+    EXPECT_FALSE(m.open);
+    EXPECT_EQ(video_settings().filter, 9);
+    EXPECT_FALSE(m.filters.list_open);
 }
 
 // Left / Right: the Preset row steps presets (from Custom it starts at the

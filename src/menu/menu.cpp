@@ -205,6 +205,7 @@ void menu_resume(Menu& m) {
     if (!m.open) return;
     if (m.platform.grow) m.platform.grow(false);
     game_list_leave(m);
+    video_filters_leave(m);
     m.controls.capturing = false;
     m.controls.define_all = false;
     m.open = false;
@@ -242,6 +243,7 @@ void menu_open_page(Menu& m, int page) {
 
 void menu_back_to_bar(Menu& m) {
     if (m.page == PAGE_LOAD_GAME) game_list_leave(m);
+    video_filters_leave(m);
     m.controls.capturing = false;
     m.controls.define_all = false;
     m.controls.picture = false;

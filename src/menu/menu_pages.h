@@ -49,6 +49,9 @@ extern const PageRoutines kGameListPage;
 extern const PageRoutines kControlsPage;
 extern const PageRoutines kSaveStatesPage;
 extern const PageRoutines kVideoFiltersPage;
+// Leaving the video filters page any way: an open list puts back what was
+// there (a preview is never kept unchosen), a typed name is dropped.
+void video_filters_leave(Menu& m);
 void save_states_open(Menu& m, bool quit_mode);
 // The emulation thread's result of a save or load while the page shows.
 void save_states_result(Menu& m, int result);

@@ -531,5 +531,10 @@ void filters_open(Menu& m) {
 
 }  // namespace
 
+void video_filters_leave(Menu& m) {
+    close_list_cancel(m);
+    P(m).typing = false;
+}
+
 const PageRoutines kVideoFiltersPage = {"Display > Video filters", filters_open, filters_key, filters_mouse,
                                         filters_draw, filters_details, nullptr};
