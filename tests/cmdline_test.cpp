@@ -17,7 +17,7 @@
 #include "frontend/cmdline.h"
 #include "frontend/log.h"
 #include "frontend/paths.h"
-#include "video/video_settings.h"
+#include "video/video_presets.h"
 #include "ines_file.h"
 
 namespace {
@@ -425,6 +425,7 @@ TEST(CommandLine, FilePlacesHoldAfterParsing) {
 // given leave the settings as they are, or take the --preset's values.
 TEST(CommandLine, PictureOptionsAct) {
     VideoSettings saved = video_settings();
+    VideoPresetState saved_presets = video_presets();
     video_settings() = VideoSettings{};
     video_settings().contrast = 90;
     CommandLine cl;
@@ -447,6 +448,7 @@ TEST(CommandLine, PictureOptionsAct) {
     EXPECT_EQ(video_settings().frame_blend, 0);
     EXPECT_EQ(video_settings().brightness, 125);
     EXPECT_EQ(video_settings().contrast, 105);
+    video_presets() = saved_presets;
     video_settings() = saved;
 }
 

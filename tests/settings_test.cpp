@@ -18,6 +18,7 @@
 #include "frontend/settings.h"
 #include "input/bindings.h"
 #include "video/palette.h"
+#include "video/video_presets.h"
 
 namespace {
 
@@ -434,6 +435,8 @@ TEST(SettingsWrite, ProgramSettingsRoundTripAndFailureLine) {
     program_settings() = Settings{};
     input_settings() = InputSettings{};
     palette_reset_all();
+    video_settings() = VideoSettings{};
+    video_presets() = VideoPresetState{};
 
     // No file: every default, and the defaults are written.
     read_settings();
