@@ -51,6 +51,8 @@ void game_list_sort(std::vector<GameListEntry>& entries);
 
 // The search text changed: rebuilds `shown`.
 void game_list_filter(GameList& list);
+// The character a key types on a US keyboard (0 for none).
+char typed_character(int scancode, bool shift);
 // A key for the search (US keyboard layout). True when the search used it.
 bool game_list_search_key(GameList& list, int scancode, bool shift, bool ctrl, bool alt_or_gui);
 

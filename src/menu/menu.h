@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "menu/cheats_page.h"
 #include "menu/controls_page.h"
 #include "menu/game_list.h"
+#include "menu/rewind_page.h"
 #include "menu/save_states_page.h"
 
 struct Emulator;
@@ -123,6 +125,8 @@ struct Menu {
     std::string one_run_folder;  // --dir: the list's folder for this run only
     ControlsPage controls;
     SaveStatesPage states;
+    RewindPage rewind;
+    CheatsPage cheats;
 
     // Notice over the running picture.
     int notice = NOTICE_NONE;
@@ -160,6 +164,12 @@ void menu_back_to_bar(Menu& m);
 // asking is on and a game is loaded and it is not already showing; else
 // the program ends.
 void quit_request(Menu& m);
+// "Re_wind..." and "_Cheats...": their pages, with a game loaded.
+void rewind_open(Menu& m);
+void cheats_open(Menu& m);
+// Shut-down: a running cheat download is stopped and the cheat engine's
+// settings file is written.
+void menu_cheats_shutdown();
 
 // Keys (scancodes, MenuModifier bits) and the mouse in canvas coordinates
 // of the bar or the page; pad buttons (host button numbers).

@@ -29,6 +29,8 @@ const PageRoutines& page_routines(int page) {
         case PAGE_LOAD_GAME: return kGameListPage;
         case PAGE_CONTROLS: return kControlsPage;
         case PAGE_SAVE_STATES: return kSaveStatesPage;
+        case PAGE_REWIND: return kRewindPage;
+        case PAGE_CHEATS: return kCheatsPage;
         default: return kNone;
     }
 }
