@@ -252,7 +252,7 @@ void type_into(std::string& text, size_t limit, int sc, int mods) {
     if (ch && text.size() < limit) text += ch;
 }
 
-bool is_typing_key(int sc) { return sc == SC_BACKSPACE || sc == SC_SPACE || (sc >= SC_A && sc <= SC_SLASH); }
+bool is_typing_key(int sc) { return sc == SC_BACKSPACE || typed_character(sc, false) != 0; }
 
 bool type_key(Menu& m, int sc, int mods) {
     CheatsPage& p = m.cheats;
