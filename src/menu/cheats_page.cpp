@@ -293,6 +293,8 @@ bool one_key(Menu& m, int sc, int mods) {
         case ONE_CODE:
             if (is_typing_key(sc)) {
                 type_into(p.row == ONE_NAME ? p.name : p.code, p.row == ONE_NAME ? kNameLimit : kCodeLimit, sc, mods);
+                // A name is kept as it is typed; a code only once it parses (Enter).
+                if (p.row == ONE_NAME) commit_name(m);
                 return true;
             }
             if (enter) {

@@ -14,6 +14,7 @@
 #include "cart/save_file.h"
 #include "core/console.h"
 #include "frontend/paths.h"
+#include "services/cheat_deep_search.h"
 #include "services/cheat_search.h"
 
 namespace {
@@ -252,6 +253,8 @@ void load_cheats(CheatEngine& e, Console& c, const Cartridge& game) {
         std::lock_guard<std::mutex> guard(cheat_search_lock());
         reset_cheat_search(search);
     }
+    // The last deep search's outcome belonged to the previous game.
+    deep_search_state().deep_state = 0;
     std::vector<std::string> codes;
     {
         std::lock_guard<std::mutex> guard(e.lock);
