@@ -382,8 +382,9 @@ TEST_F(MenuPagesTest, CheatSearchPageStepsThroughTheEmulationThread) {
     EXPECT_EQ(cheat_search().remaining, all);
 }
 
-// The deep search page: Enter on Run asks the emulation thread; the play
-// time wraps within 1-10 minutes and is written to the engine settings.
+// The deep search page: the play time wraps within 1-10 minutes and is
+// written to the engine settings; Enter on Run asks the emulation thread,
+// and once the search has ended the list shows its outcome.
 TEST_F(MenuPagesTest, DeepSearchPageAsksForTheSearchAndSetsThePlayTime) {
     load_game();
     cheats_open(m);
@@ -395,7 +396,17 @@ TEST_F(MenuPagesTest, DeepSearchPageAsksForTheSearchAndSetsThePlayTime) {
     EXPECT_NE(slurp(dir.file("v-cheats.cfg")).find("deep_minutes 1\n"), std::string::npos);
     keys({SC_LEFT});
     EXPECT_EQ(cheat_engine().deep_minutes, 10);
-    keys({SC_UP, SC_RETURN});
+    keys({SC_RIGHT, SC_UP, SC_RETURN});  // 1 minute, then Run
     EXPECT_TRUE(e->requests.deep_search.load());
-    e->requests.deep_search.store(false);
+    // Served: the search plays, finds nothing on this game (no counters),
+    // and the page goes back to the list with the outcome.
+    serve();
+    EXPECT_FALSE(e->requests.deep_search.load());
+    EXPECT_EQ(deep_search_state().deep_state.load(), 2);
+    std::vector<uint32_t> px(1440 * 720);
+    Canvas c{px.data(), 1440, 720};
+    draw_menu_page(m, c);
+    EXPECT_EQ(m.cheats.sub, CHEATS_LIST);
+    EXPECT_EQ(m.cheats.status,
+              "DEEP SEARCH FINISHED - nothing new found (start it while playing a level, not on a title)");
 }

@@ -54,6 +54,9 @@ extern const PageRoutines kRewindPage;
 // Closing the menu while the rewind page shows: the game continues from
 // the chosen moment.
 void rewind_page_leave(Menu& m);
+// Where the page shows the game picture, in canvas pixels: the preview box,
+// or on the rewind page the large picture of the chosen moment.
+void page_picture_box(const Menu& m, int* x, int* y, int* w, int* h);
 
 // The cheats page. Its rows: 19 high from y 90, 600 wide, 17 shown.
 constexpr int kCheatRowsY = 90, kCheatRowH = 19, kCheatRowX = 20, kCheatRowW = 600, kCheatRowsShown = 17;

@@ -17,6 +17,8 @@ constexpr int kBarX = 20, kBarY = 413, kBarW = 600, kBarH = 19;
 constexpr int kButtonsY = 436, kButtonW = 296;
 constexpr int kContinueX = 20, kPresentX = 324;
 constexpr int kShadeY = 388;
+// The chosen moment's picture above the band (the preview box's shape).
+constexpr int kPictureX = 236, kPictureY = 96, kPictureW = 487, kPictureH = 400;
 
 const char kContinueHelp[] = "Carry on playing from the moment picked on the time bar (Enter).";
 const char kPresentHelp[] = "Leave the time bar: the game carries on from where it was.";
@@ -121,9 +123,15 @@ bool rewind_details(Menu&, int x, int y, std::string& name, std::string& text) {
 void rewind_draw(Menu& m, Canvas& c) {
     int count = recorded(m);
     if (m.rewind.position > count - 1) m.rewind.position = count > 0 ? count - 1 : 0;
-    // The chosen moment shows in the preview; the controls sit on a dark band.
+    // The chosen moment shows large above; the controls sit on a dark band
+    // that ends above the status line.
+    if (menu_game_loaded(m)) {
+        canvas_fill(c, 976, 84, 436, 358, 0xFF101014);
+        canvas_fill(c, kPictureX, kPictureY, kPictureW, kPictureH, 0x00000000);
+        canvas_outline(c, kPictureX - 1, kPictureY - 1, kPictureW + 2, kPictureH + 2, 0xFF5C5C66);
+    }
     int top = page_y(kShadeY);
-    shade(c, 13, top, 934, c.h - 1 - top, 0xE8101820);
+    shade(c, 13, top, 934, c.h - 26 - top, 0xE8101820);
     if (count == 0) {
         page_text(c, 20, row_y(21), "Nothing recorded yet - play for a moment, then come back.", kColourText);
     } else {
@@ -160,6 +168,14 @@ void rewind_open_page(Menu& m) {
 void rewind_time_text(int snapshots, int region, char* out, int size) {
     long tenths = static_cast<long>(snapshots) * (region == REGION_NTSC ? 4992 : 6000) / 10000;
     std::snprintf(out, static_cast<size_t>(size), "%ld.%ld", tenths / 10, tenths % 10);
+}
+
+void page_picture_box(const Menu& m, int* x, int* y, int* w, int* h) {
+    if (m.page != PAGE_REWIND) return;
+    *x = kPictureX;
+    *y = kPictureY;
+    *w = kPictureW;
+    *h = kPictureH;
 }
 
 void rewind_page_leave(Menu& m) {
