@@ -410,3 +410,33 @@ TEST_F(MenuPagesTest, DeepSearchPageAsksForTheSearchAndSetsThePlayTime) {
     EXPECT_EQ(m.cheats.status,
               "DEEP SEARCH FINISHED - nothing new found (start it while playing a level, not on a title)");
 }
+
+// Clicks on the save-states page: a button acts on its row; a click beside
+// the buttons only selects; rows are clamped (to "Or:" in quit mode).
+TEST_F(MenuPagesTest, SaveStatesClicksSelectAndAct) {
+    load_game();
+    ASSERT_TRUE(save_state(e->console, *e->game, 2));
+    save_states_open(m, false);
+    auto click = [&](int lx, int ly) { menu_mouse(m, MOUSE_DOWN, page_x(lx) + 1, page_y(ly) + 1, MOUSE_LEFT); };
+    int slot2 = 17 + 19 * 6 - 3;
+    click(470, slot2);  // Load on slot 2
+    EXPECT_EQ(m.states.slot_row, 2);
+    EXPECT_EQ(e->requests.state_request.load(), STATE_LOAD);
+    EXPECT_EQ(e->requests.state_slot.load(), 2);
+    e->requests.state_request.store(STATE_NONE);
+    click(550, slot2);  // Delete: armed, then done
+    EXPECT_TRUE(m.states.delete_armed);
+    EXPECT_GT(peek_state(*e->game, 2), 0);
+    click(550, slot2);
+    EXPECT_EQ(peek_state(*e->game, 2), 0);
+    click(100, 17 + 19 * 16);  // below the slots: the last one, selected only
+    EXPECT_EQ(m.states.slot_row, 10);
+    EXPECT_EQ(e->requests.state_request.load(), STATE_NONE);
+    menu_resume(m);
+    quit_request(m);
+    click(100, 17 + 19 * 16);
+    EXPECT_EQ(m.states.slot_row, 11);
+    click(560, 299);  // Cancel
+    EXPECT_FALSE(m.open);
+    EXPECT_FALSE(m.quit);
+}

@@ -405,6 +405,12 @@ void cheats_mouse(Menu& m, int kind, int x, int y, int button) {
     if (shown >= kCheatRowsShown || row >= sub_rows(m)) return;
     if (row != p.row) leave_row(m);
     p.row = row;
+    // On a cheat's row the "[ON ]" box switches it; the rest opens its page.
+    int index = row - ROW_FIRST_CHEAT;
+    if (p.sub == CHEATS_LIST && index >= 0 && index < cheat_count() && lx < 20 + 7 * 6) {
+        toggle_cheat(index);
+        return;
+    }
     // A click on a row that types text only selects it.
     bool typing = (p.sub == CHEATS_TYPE && row <= TYPE_NAME) ||
                   (p.sub == CHEATS_ONE && (row == ONE_NAME || row == ONE_CODE || row == ONE_VALUE));
