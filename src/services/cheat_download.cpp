@@ -99,6 +99,9 @@ std::string download_cheats(CheatEngine& e, const std::string& script, int timeo
     int added = 0;
     {
         std::lock_guard<std::mutex> guard(e.lock);
+        // Another game started while the script ran: its list is not the one asked for.
+        if (!e.game_loaded || e.game_path != game)
+            return e.status = "Download: another game was started meanwhile - nothing added";
         for (Cheat ch : found) {
             if (e.list.count >= kMaxCheats) break;
             bool known = false;
