@@ -153,8 +153,14 @@ void commit_code(Menu& m) {
     CheatsPage& p = m.cheats;
     Cheat ch;
     if (!current_cheat(m, ch)) return;
+    bool disk_game;
+    {
+        CheatEngine& e = cheat_engine();
+        std::lock_guard<std::mutex> guard(e.lock);
+        disk_game = e.disk_game;
+    }
     Cheat parsed{};
-    if (!parse_cheat(p.code.c_str(), parsed, cheat_engine().disk_game)) {
+    if (!parse_cheat(p.code.c_str(), parsed, disk_game)) {
         p.status = kInvalid;
         return;
     }
