@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <thread>
 
 #include "frontend/paths.h"
 #include "services/cheats.h"
@@ -105,4 +106,27 @@ TEST_F(CheatDownloadTest, AScriptThatHangsIsStoppedAfterTheTimeout) {
     EXPECT_EQ(download_cheats(e, script, 500), "Download failed (no internet connection?)");
     auto seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_LT(seconds, 10.0);
+}
+
+// A download stopped by its cancel flag fails at once; one whose game was
+// replaced while the script ran adds nothing to the new game's list.
+TEST_F(CheatDownloadTest, CancelStopsItAndAnotherGameGetsNothing) {
+    load("Hold Test (World).nes");
+    std::string script = (dir / "slow.py").string();
+    std::ofstream(script) << "import sys, time\ntime.sleep(1.5)\nopen(sys.argv[2], 'w').write('1 R:0300=05 slow\\n')\n";
+    std::atomic<bool> cancel{true};
+    auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(download_cheats(e, script, 20000, &cancel), "Download failed (no internet connection?)");
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 1.4);
+
+    std::string status;
+    std::thread download([&] { status = download_cheats(e, script, 20000); });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300));
+    load("Another Game.nes");
+    download.join();
+    EXPECT_EQ(status, "Download: another game was started meanwhile - nothing added");
+    EXPECT_EQ(copy_cheat_list(e).count, 0);
+    // The script itself works: run again for this game, its code is added.
+    EXPECT_EQ(download_cheats(e, script, 20000),
+              "DOWNLOADED: 1 new code(s) added to this list as our codes, switched off");
 }

@@ -95,13 +95,15 @@ TEST_F(MenuTest, WithoutAGameTheGameItemsAreSkipped) {
     // Later features show greyed even with a game; the disk side never shows
     // for a cartridge.
     game(true);
-    for (const char* label : {"Re_wind...", "_Cheats...", "Disk and _tape...", "Be_zel",
+    for (const char* label : {"Disk and _tape...", "Be_zel",
                               "_On-screen info", "_Accessory", "_Disk drive sounds", "_Fast"})
         EXPECT_FALSE(menu_item_enabled(m, find(label))) << label;
     EXPECT_FALSE(menu_item_visible(m, find("_Disk side")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Reset")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Save state")));
     EXPECT_TRUE(menu_item_enabled(m, find("Video _filters...")));
+    EXPECT_TRUE(menu_item_enabled(m, find("Re_wind...")));
+    EXPECT_TRUE(menu_item_enabled(m, find("_Cheats...")));
 }
 
 TEST_F(MenuTest, KeysMoveBetweenTitlesAndLevels) {

@@ -12,9 +12,11 @@
 #include <string>
 #include <vector>
 
+#include "core/machine.h"
 #include "frontend/settings.h"
 #include "menu/canvas.h"
 #include "menu/menu_pages.h"
+#include "services/save_state.h"
 #include "xvfb_session.h"
 
 namespace {
@@ -287,4 +289,138 @@ TEST(MenuWindow, ControllerPictureShowsHeldButtons) {
     EXPECT_EQ(idle.at(ax, ay), 0x101014u);
     EXPECT_EQ(held.at(ax, ay), 0xE04040u);
     EXPECT_EQ(held.at(bx, ay), 0x101014u);
+}
+
+namespace {
+
+// A colour laid over another at alpha `a` per channel, as the rewind
+// page darkens its lower part.
+uint32_t shaded(uint32_t back, uint32_t colour, int a) {
+    uint32_t out = 0;
+    for (int s = 0; s <= 16; s += 8) {
+        int d = static_cast<int>((back >> s) & 0xFF), c = static_cast<int>((colour >> s) & 0xFF);
+        out |= static_cast<uint32_t>(d + (c - d) * a / 255) << s;
+    }
+    return out;
+}
+
+// A console RAM byte of a state file the program wrote: the machine record
+// follows the header, and its size (header bytes 40-47) must be this
+// build's (-1 otherwise).
+int state_ram_byte(const std::string& state, int address) {
+    if (state.size() < kStateHeaderSize + sizeof(Machine)) return -1;
+    uint64_t size = 0;
+    for (int k = 7; k >= 0; k--) size = size << 8 | static_cast<uint8_t>(state[40 + k]);
+    if (size != sizeof(Machine)) return -1;
+    return static_cast<uint8_t>(state[kStateHeaderSize + offsetof(Machine, ram) + address]);
+}
+
+}  // namespace
+
+// The save-states page: its texts, a save and a load of the Quick slot
+// with their results; the quit question saves and exits 0 on Enter, and
+// Cancel goes back to the running game.
+TEST(MenuWindow, SaveStatesPageAndTheQuitQuestion) {
+    NEED_DISPLAY();
+    Folder f;
+    std::string out = xvfb::run(
+        f.path, "start --menu-page states '" + kDemo + "'\nshot states\n"
+                "xdotool key Return; sleep 0.5\nshot saved\n"
+                "xdotool key Right Return; sleep 0.5\nshot loaded\n"
+                // Closed, then Game > Quit VeltoNES: Enter saves on Quick and quits.
+                "xdotool key F11; sleep 0.3; xdotool key F11 End Return\nshot quit\n"
+                "xdotool key Return\nwait $pid; echo \"quitexit=$?\"\n"
+                // Cancel on the Or: row: the game goes on.
+                "start '" + kDemo + "'\nxdotool key F11 End Return; sleep 0.3; xdotool key Up Right Return\n"
+                "sleep 0.5\nkill -0 $pid && echo still-running\nshot cancelled\nfinish\n");
+    EXPECT_NE(out.find("quitexit=0"), std::string::npos) << out;
+    EXPECT_NE(out.find("still-running"), std::string::npos) << out;
+    xvfb::Picture states = f.shot("states");
+    ASSERT_EQ(states.w, 1440);
+    EXPECT_TRUE(shows_text(states, 16, 13, "Game > Save states", 0x85858C, 0x2B2B30));
+    EXPECT_TRUE(shows_text(states, page_x(24), page_y(row_y(4)), "Quick", 0xF0F0F0, 0x285C80));
+    EXPECT_TRUE(shows_text(states, page_x(24), page_y(row_y(5)), "Slot 1", 0xF0F0F0, 0x182B3B));
+    EXPECT_TRUE(shows_text(states, page_x(92), page_y(row_y(4)), "empty", 0x85858C, 0x285C80));
+    EXPECT_TRUE(shows_text(states, page_x(20), page_y(row_y(24)),
+                           "Up/Down: slot   Left/Right: Save / Load / Delete   Enter/A: do it   Esc/B: back", 0x85858C,
+                           0x27272C));
+    xvfb::Picture saved = f.shot("saved");
+    EXPECT_TRUE(shows_text(saved, page_x(20), page_y(row_y(17)), "Saved.", 0xF0F0F0, 0x27272C));
+    EXPECT_FALSE(shows_text(saved, page_x(92), page_y(row_y(4)), "empty", 0x85858C, 0x285C80));
+    EXPECT_TRUE(shows_text(f.shot("loaded"), page_x(20), page_y(row_y(17)), "Loaded.", 0xF0F0F0, 0x27272C));
+    xvfb::Picture quit = f.shot("quit");
+    EXPECT_TRUE(shows_text(quit, 16, 13, "Game > Quit VeltoNES", 0x85858C, 0x2B2B30));
+    EXPECT_TRUE(shows_text(quit, page_x(20), page_y(row_y(24)),
+                           "Up/Down: slot   Enter/A: save there and quit   Esc/B: back to the game", 0x85858C, 0x27272C));
+    EXPECT_TRUE(shows_text(quit, page_x(20), page_y(302), "Or:", 0xF0F0F0, 0x27272C));
+    EXPECT_TRUE(shows_text(quit, 976, 482, "Quit VeltoNES", 0xF0F0F0, 0x27272C));
+    // The question's save ran before the exit: two saves in all (the
+    // page's and the question's).
+    size_t saves = 0;
+    for (size_t at = out.find("VeltoNES: state saved"); at != std::string::npos;
+         at = out.find("VeltoNES: state saved", at + 1))
+        saves++;
+    EXPECT_EQ(saves, 2u) << out;
+    EXPECT_TRUE(std::filesystem::exists(f.path + "/saves/states/demo.st0"));
+    // After Cancel the game runs with the menu closed: no page frame.
+    EXPECT_NE(f.shot("cancelled").at(600, 20), 0x2B2B30u);
+}
+
+// The rewind page: without a rewind buffer it says nothing is recorded;
+// with one and a single snapshot (the present) its bar is full.
+TEST(MenuWindow, RewindPageEmptyAndWithOneSnapshot) {
+    NEED_DISPLAY();
+    Folder f;
+    std::string out = xvfb::run(f.path, "start --no-rewind --menu-page rewind '" + kDemo + "'\nshot empty\nfinish\n"
+                                        "start --menu-page rewind '" + kDemo + "'\nshot one\nxdotool key Return\n"
+                                        "sleep 0.3\nshot continued\nfinish\n");
+    ASSERT_NE(out.find("exit=0"), std::string::npos) << out;
+    uint32_t dark = shaded(0x27272C, 0x101820, 0xE8);
+    xvfb::Picture empty = f.shot("empty");
+    EXPECT_TRUE(shows_text(empty, 16, 13, "Game > Rewind", 0x85858C, 0x2B2B30));
+    EXPECT_TRUE(shows_text(empty, page_x(20), page_y(row_y(21)),
+                           "Nothing recorded yet - play for a moment, then come back.", 0xF0F0F0, dark));
+    xvfb::Picture one = f.shot("one");
+    EXPECT_TRUE(shows_text(one, page_x(20), page_y(row_y(24)),
+                           "Left/Right: step   PgUp/PgDn: 5 s   Home/End   click the bar   Enter: continue here",
+                           0x85858C, dark));
+    EXPECT_EQ(one.at(page_x(610), page_y(413) + 5), 0x285C80u);
+    EXPECT_EQ(one.at(page_x(30), page_y(413) + 5), 0x285C80u);
+    // Enter continues: the menu closes.
+    EXPECT_NE(f.shot("continued").at(600, 20), 0x2B2B30u);
+}
+
+// The cheats page: a code typed in (lower case, spaces) is added switched
+// on, kept in the game's cheat file, and holds its byte: a state saved
+// afterwards has it in RAM.
+TEST(MenuWindow, CheatsPageAddsATypedCodeThatTakesEffect) {
+    NEED_DISPLAY();
+    Folder f;
+    std::filesystem::copy_file(std::string(VELTO_SOURCE_DIR) + "/tests/fixtures/cheats/holdtest.nes",
+                               f.path + "/holdtest.nes");
+    std::string out = xvfb::run(
+        f.path, "start --menu-page cheats \"$D/holdtest.nes\"\nshot list\n"
+                "xdotool key Down Down Down Return\nxdotool type 'r 0300 05'\nshot typed\nxdotool key Return\n"
+                "shot added\n"
+                // Play, then Game > Save state > Quick slot.
+                "xdotool key F11; sleep 0.5; xdotool key F11 Down Down Down Down Right Return; sleep 0.5\nfinish\n");
+    ASSERT_NE(out.find("exit=0"), std::string::npos) << out;
+    xvfb::Picture list = f.shot("list");
+    EXPECT_TRUE(shows_text(list, 16, 13, "Game > Cheats", 0x85858C, 0x2B2B30));
+    EXPECT_TRUE(shows_text(list, page_x(32), page_y(90 + 3), "Master switch", 0xF0F0F0, 0x285C80));
+    EXPECT_TRUE(shows_text(list, page_x(32), page_y(90 + 3 * 19 + 3), "Type in a code  >", 0xF0F0F0, 0x182B3B));
+    EXPECT_TRUE(shows_text(f.shot("typed"), page_x(380), page_y(90 + 3), "r 0300 05_", 0xF0F0F0, 0x285C80));
+    xvfb::Picture added = f.shot("added");
+    EXPECT_TRUE(shows_text(added, page_x(20), page_y(row_y(23)), "Cheat added - it is switched on", 0xF0F0F0,
+                           0x27272C));
+    EXPECT_TRUE(shows_text(added, page_x(32), page_y(90 + 6 * 19 + 3), "[ON ] Code r 0300 05", 0xF0F0F0, 0x285C80));
+    EXPECT_TRUE(shows_text(added, page_x(380), page_y(90 + 6 * 19 + 3), "R:0300=05", 0xF0F0F0, 0x285C80));
+    EXPECT_NE(xvfb::slurp(f.path + "/saves/cheats/holdtest.cht").find("1 R:0300=05 Code r 0300 05\n"),
+              std::string::npos);
+    EXPECT_NE(out.find("VeltoNES: state saved"), std::string::npos) << out;
+    // The state's RAM holds the cheat's byte (the game itself clears it).
+    std::string state = xvfb::slurp(f.path + "/saves/states/holdtest.st0");
+    ASSERT_FALSE(state.empty());
+    EXPECT_NE(xvfb::slurp(f.path + "/v-cheats.cfg").find("enabled 1\n"), std::string::npos);
+    EXPECT_EQ(state_ram_byte(state, 0x300), 0x05);
 }

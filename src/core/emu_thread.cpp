@@ -120,6 +120,11 @@ void serve_rewind_requests(Emulator& e) {
     if (take_flag(r.continue_from_position) && e.game_loaded && h.continue_from)
         h.continue_from(e, r.continue_position.load(std::memory_order_relaxed));
     if (take_flag(r.deep_search) && e.game_loaded && h.deep_search) h.deep_search(e);
+    int32_t op = r.search_request.load(std::memory_order_acquire);
+    if (op >= 0) {
+        if (e.game_loaded && h.cheat_search) h.cheat_search(e, op, r.search_argument.load(std::memory_order_relaxed));
+        r.search_request.store(-1, std::memory_order_release);
+    }
 }
 
 void serve_reset_requests(Emulator& e) {

@@ -28,6 +28,7 @@ struct EmuHooks {
     void (*back_to_present)(Emulator&) = nullptr;
     void (*continue_from)(Emulator&, int position) = nullptr;
     void (*deep_search)(Emulator&) = nullptr;
+    void (*cheat_search)(Emulator&, int op, int argument) = nullptr;
     void (*rewind_hold_pass)(Emulator&) = nullptr;
     void (*end_of_hold)(Emulator&) = nullptr;
     void (*frame_with_run_ahead)(Emulator&) = nullptr;

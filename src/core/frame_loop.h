@@ -41,6 +41,9 @@ struct EmulatorRequests {
     std::atomic<bool> continue_from_position{false};
     std::atomic<int32_t> continue_position{0};
     std::atomic<bool> deep_search{false};
+    // A step of the cheat search (SearchOp, -1 none) and its value.
+    std::atomic<int32_t> search_request{-1};
+    std::atomic<int32_t> search_argument{0};
 
     std::atomic<bool> reset{false};
     std::atomic<bool> power_cycle{false};

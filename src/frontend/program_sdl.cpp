@@ -250,6 +250,7 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     }
 
     emu_thread_stop(e);
+    menu_cheats_shutdown();
     if (e.game && e.game->loaded) save_game_data(e.console, *e.game);
     turbo_file_flush(e.input.acc);
     write_settings();

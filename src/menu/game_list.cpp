@@ -26,6 +26,8 @@ bool contains_nocase(const std::string& hay, const std::string& needle) {
     return it != hay.end();
 }
 
+uint64_t g_random_state = 0x9E3779B97F4A7C15ull;
+
 }  // namespace
 
 // The US keyboard: scancode to character, plain and with Shift.
@@ -50,8 +52,6 @@ char typed_character(int scancode, bool shift) {
         if (p.code == scancode) return shift ? p.shifted : p.plain;
     return 0;
 }
-
-uint64_t g_random_state = 0x9E3779B97F4A7C15ull;
 
 bool is_game_file_name(const std::string& name) {
     if (name.size() >= 4 && (ends_with_nocase(name, ".nes") || ends_with_nocase(name, ".fds") ||

@@ -51,6 +51,8 @@ void game_list_sort(std::vector<GameListEntry>& entries);
 
 // The search text changed: rebuilds `shown`.
 void game_list_filter(GameList& list);
+// The character a key types on a US keyboard (0 for none).
+char typed_character(int scancode, bool shift);
 // A key for the search (US keyboard layout). True when the search used it.
 bool game_list_search_key(GameList& list, int scancode, bool shift, bool ctrl, bool alt_or_gui);
 
@@ -70,5 +72,3 @@ int game_list_random_pick(const GameList& list, uint32_t r);
 void random_seed(uint64_t seed);
 uint32_t random_next();
 
-// The US keyboard: the character a scancode types, plain or with Shift; 0 for none.
-char typed_character(int scancode, bool shift);

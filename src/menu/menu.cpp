@@ -203,6 +203,7 @@ void menu_open_bar(Menu& m) {
 
 void menu_resume(Menu& m) {
     if (!m.open) return;
+    rewind_page_leave(m);
     if (m.platform.grow) m.platform.grow(false);
     game_list_leave(m);
     video_filters_leave(m);
@@ -557,16 +558,17 @@ void menu_state_result(Menu& m, int result) {
                                  : result == STATE_LOADED ? "state loaded"
                                  : save                   ? "state not saved"
                                                           : "state not loaded");
-    if (m.open && result == STATE_LOADED) {
-        menu_resume(m);
-        return;
-    }
     if (m.open && result == STATE_SAVED && m.page == PAGE_SAVE_STATES && m.states.quit_mode) {
         m.quit = true;
         return;
     }
     if (m.open && m.page == PAGE_SAVE_STATES) {
         save_states_result(m, result);
+        return;
+    }
+    // A load from elsewhere in the menu shows the game it brought back.
+    if (m.open && result == STATE_LOADED) {
+        menu_resume(m);
         return;
     }
     if (result == STATE_FAILED && save)

@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <string>
 
+#include "menu/cheats_page.h"
 #include "menu/controls_page.h"
 #include "menu/game_list.h"
+#include "menu/rewind_page.h"
 #include "menu/save_states_page.h"
 #include "menu/video_filters_page.h"
 
@@ -125,6 +127,8 @@ struct Menu {
     ControlsPage controls;
     SaveStatesPage states;
     VideoFiltersPage filters;
+    RewindPage rewind;
+    CheatsPage cheats;
 
     // Notice over the running picture.
     int notice = NOTICE_NONE;
@@ -162,6 +166,12 @@ void menu_back_to_bar(Menu& m);
 // asking is on and a game is loaded and it is not already showing; else
 // the program ends.
 void quit_request(Menu& m);
+// "Re_wind..." and "_Cheats...": their pages, with a game loaded.
+void rewind_open(Menu& m);
+void cheats_open(Menu& m);
+// Shut-down: a running cheat download is stopped and the cheat engine's
+// settings file is written.
+void menu_cheats_shutdown();
 
 // Keys (scancodes, MenuModifier bits) and the mouse in canvas coordinates
 // of the bar or the page; pad buttons (host button numbers).

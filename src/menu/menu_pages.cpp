@@ -30,6 +30,8 @@ const PageRoutines& page_routines(int page) {
         case PAGE_CONTROLS: return kControlsPage;
         case PAGE_SAVE_STATES: return kSaveStatesPage;
         case PAGE_VIDEO_FILTERS: return kVideoFiltersPage;
+        case PAGE_REWIND: return kRewindPage;
+        case PAGE_CHEATS: return kCheatsPage;
         default: return kNone;
     }
 }

@@ -53,5 +53,29 @@ extern const PageRoutines kVideoFiltersPage;
 // there (a preview is never kept unchosen), a typed name is dropped.
 void video_filters_leave(Menu& m);
 void save_states_open(Menu& m, bool quit_mode);
+
+extern const PageRoutines kRewindPage;
+// Closing the menu while the rewind page shows: the game continues from
+// the chosen moment.
+void rewind_page_leave(Menu& m);
+// Where the page shows the game picture, in canvas pixels: the preview box,
+// or on the rewind page the large picture of the chosen moment.
+void page_picture_box(const Menu& m, int* x, int* y, int* w, int* h);
+
+// The cheats page. Its rows: 19 high from y 90, 600 wide, 17 shown.
+constexpr int kCheatRowsY = 90, kCheatRowH = 19, kCheatRowX = 20, kCheatRowW = 600, kCheatRowsShown = 17;
+extern const PageRoutines kCheatsPage;
+// One row: its box, the label at text column 2 and the value at column 60.
+void draw_cheat_row(Canvas& c, int shown, const std::string& label, const std::string& value, bool selected);
+void cheats_go_to(Menu& m, int sub, int row);
+void cheats_open_cheat(Menu& m, int index);
+// The search sub-pages (cheat_search_page.cpp).
+int cheat_search_rows(Menu& m);
+void cheat_search_open(Menu& m);
+bool cheat_search_key(Menu& m, int sc, int mods);
+// Draws the sub-page; returns its help line.
+const char* cheat_search_draw(Menu& m, Canvas& c);
+// A deep search this page started has ended: the list with its status.
+void cheat_search_poll(Menu& m);
 // The emulation thread's result of a save or load while the page shows.
 void save_states_result(Menu& m, int result);

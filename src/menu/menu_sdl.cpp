@@ -95,10 +95,12 @@ bool picture_area(int out_w, int out_h, int* x, int* y, int* w, int* h) {
     if (!m.open || m.page == PAGE_NONE) return false;
     int ch = page_canvas_height(out_w, out_h);
     SDL_Rect r = page_rect(out_w, out_h, ch);
-    *x = r.x + 976 * r.w / 1440;
-    *y = r.y + 84 * r.h / ch;
-    *w = 436 * r.w / 1440;
-    *h = 358 * r.h / ch;
+    int bx = 976, by = 84, bw = 436, bh = 358;
+    page_picture_box(m, &bx, &by, &bw, &bh);
+    *x = r.x + bx * r.w / 1440;
+    *y = r.y + by * r.h / ch;
+    *w = bw * r.w / 1440;
+    *h = bh * r.h / ch;
     return true;
 }
 

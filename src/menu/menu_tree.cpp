@@ -29,6 +29,8 @@ void power_cycle(Menu& m, int) {
 void save_slot(Menu& m, int slot) { menu_state_request(m, slot, STATE_SAVE); }
 void load_slot(Menu& m, int slot) { menu_state_request(m, slot, STATE_LOAD); }
 void open_states_page(Menu& m, int) { save_states_open(m, false); }
+void open_rewind(Menu& m, int) { rewind_open(m); }
+void open_cheats(Menu& m, int) { cheats_open(m); }
 void set_quit_ask(Menu&, int v) { S().quit_ask = v != 0; }
 int quit_ask(Menu&) { return S().quit_ask ? 1 : 0; }
 void resume(Menu& m, int) { menu_resume(m); }
@@ -145,7 +147,7 @@ const MenuItem kItems[] = {
             "All slots with their date and a picture: save, load or delete them."),
         CHECK(0, "As_k to save on quit", set_quit_ask, quit_ask,
               "When you close VeltoNES while a game runs, it first asks whether to save a state, and in which slot."),
-        ACT(NEEDS_GAME, "Re_wind...", nullptr, 0,
+        ACT(NEEDS_GAME, "Re_wind...", open_rewind, 0,
             "Step back through the last minutes of play and carry on from any moment."),
         SEP,
         SUB(DISK_ONLY, "_Disk side",
@@ -165,7 +167,7 @@ const MenuItem kItems[] = {
         END,
         ACT(0, "Disk and _tape...", nullptr, 0,
             "Disk System disks, the Family BASIC data recorder (cassette) and their lights."),
-        ACT(NEEDS_GAME, "_Cheats...", nullptr, 0, "Game Genie, Pro Action Replay and RAM cheats for this game."),
+        ACT(NEEDS_GAME, "_Cheats...", open_cheats, 0, "Game Genie, Pro Action Replay and RAM cheats for this game."),
         SEP,
         ACT(0, "Resume (F11)", resume, 0, "Close the menu and carry on playing."),
         ACT(0, "_Quit VeltoNES", quit, 0, "Save everything and close the program."),

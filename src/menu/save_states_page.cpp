@@ -85,39 +85,30 @@ bool states_key(Menu& m, int sc, int, bool) {
     return true;
 }
 
+// A click on the slot list selects the row under the pointer (clamped to
+// the slots, and the "Or:" row in quit mode) and acts when it is on a button.
 void states_mouse(Menu& m, int kind, int x, int y, int button) {
     if (kind != MOUSE_DOWN || button != MOUSE_LEFT) return;
     SaveStatesPage& p = m.states;
     int lx = layout_x(x), ly = layout_y(y);
-    if (p.quit_mode && ly >= kOrY && ly < kOrY + 19) {
-        if (lx >= 380 && lx < 536) {
-            p.slot_row = kOrRow;
-            p.column = 0;
-            act(m);
-        } else if (lx >= 540 && lx < 616) {
-            p.slot_row = kOrRow;
-            p.column = 1;
-            act(m);
-        }
-        return;
+    if (lx < 20 || lx >= 616 || ly < row_y(2) || ly >= row_y(17)) return;
+    int top = slot_y(0) - 3;
+    int row = ly < top ? 0 : (ly - top) / 19;
+    int last = p.quit_mode ? kOrRow : kSaveSlots - 1;
+    if (row > last) row = last;
+    int column = -1;
+    if (p.quit_mode && row == kOrRow) {
+        if (lx >= 380 && lx < 536) column = 0;
+        if (lx >= 540 && lx < 616) column = 1;
+    } else {
+        for (int c = 0; c < (p.quit_mode ? 1 : 3); c++)
+            if (lx >= kButtonX[c] && lx < kButtonX[c] + 76) column = c;
     }
-    for (int s = 0; s < kSaveSlots; s++) {
-        int top = slot_y(s) - 3;
-        if (ly < top || ly >= top + 19) continue;
-        int columns = p.quit_mode ? 1 : 3;
-        for (int c = 0; c < columns; c++) {
-            if (lx >= kButtonX[c] && lx < kButtonX[c] + 76) {
-                if (s != p.slot_row || c != p.column) p.delete_armed = false;
-                p.slot_row = s;
-                p.column = c;
-                act(m);
-                return;
-            }
-        }
-        p.slot_row = s;
-        p.delete_armed = false;
-        return;
-    }
+    if (row != p.slot_row || (column >= 0 && column != p.column)) p.delete_armed = false;
+    p.slot_row = row;
+    if (column < 0) return;
+    p.column = column;
+    act(m);
 }
 
 bool states_details(Menu& m, int x, int y, std::string& name, std::string& text) {

@@ -368,6 +368,7 @@ int deep_search(DeepSearch& d, CheatEngine& e, Console& c, const std::atomic<boo
     d.prev.clear();
     d.deep_found = added;
     if (!(stopped && added == 0)) save_cheats(e);
+    d.deep_runs++;
     d.deep_state = 2;
     return added;
 }
@@ -376,6 +377,9 @@ void install_deep_search(Emulator& em) {
     em.hooks.deep_search = [](Emulator& e) {
         deep_search_state().batch_mode = false;
         deep_search(deep_search_state(), cheat_engine(), e.console, &e.requests.quit);
+    };
+    em.hooks.cheat_search = [](Emulator& e, int op, int argument) {
+        serve_search_op(cheat_search(), e.console, op, argument);
     };
 }
 

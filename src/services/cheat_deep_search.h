@@ -31,6 +31,7 @@ struct DeepSearch {
     std::atomic<int> deep_state{0};      // 0 idle, 1 running, 2 finished
     std::atomic<bool> deep_stop{false};
     std::atomic<int> deep_progress{0};   // 0-99 %
+    std::atomic<uint32_t> deep_runs{0};  // searches finished, counted as `deep_state` becomes 2
     int deep_found = 0;
     int deep_skipped = 0;
     bool batch_mode = false;

@@ -28,7 +28,8 @@ void sleep_ms(int ms) {
 
 // Starts python3 with the arguments as they are (never through a shell),
 // polls it and gives up after `timeout_ms`. True when it ended with status 0.
-bool run_script(const std::string& script, const std::string& game, const std::string& result, int timeout_ms) {
+bool run_script(const std::string& script, const std::string& game, const std::string& result, int timeout_ms,
+                const std::atomic<bool>* cancel) {
     const char* argv[] = {"python3", script.c_str(), game.c_str(), result.c_str(), "nes", nullptr};
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
@@ -45,6 +46,12 @@ bool run_script(const std::string& script, const std::string& game, const std::s
         pid_t done = waitpid(pid, &status, WNOHANG);
         if (done == pid) break;
         if (done < 0 && errno != EINTR) return false;
+        if (cancel && cancel->load()) {
+            kill(pid, SIGKILL);
+            while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+            }
+            return false;
+        }
         if (waited >= timeout_ms) {
             kill(pid, SIGKILL);
             while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
@@ -62,7 +69,8 @@ bool run_script(const std::string& script, const std::string& game, const std::s
 
 std::string fetch_script_path() { return program_dir() + "tools/fetch_cheats.py"; }
 
-std::string download_cheats(CheatEngine& e, const std::string& script, int timeout_ms) {
+std::string download_cheats(CheatEngine& e, const std::string& script, int timeout_ms,
+                            const std::atomic<bool>* cancel) {
     std::string game;
     bool disk = false;
     {
@@ -80,7 +88,7 @@ std::string download_cheats(CheatEngine& e, const std::string& script, int timeo
         return e.status = kFailed;
     }
     close(fd);
-    if (!run_script(script, game, result, timeout_ms)) {
+    if (!run_script(script, game, result, timeout_ms, cancel)) {
         std::remove(result.c_str());
         std::printf("VeltoNES: %s\n", kFailed);
         return e.status = kFailed;
@@ -91,6 +99,9 @@ std::string download_cheats(CheatEngine& e, const std::string& script, int timeo
     int added = 0;
     {
         std::lock_guard<std::mutex> guard(e.lock);
+        // Another game started while the script ran: its list is not the one asked for.
+        if (!e.game_loaded || e.game_path != game)
+            return e.status = "Download: another game was started meanwhile - nothing added";
         for (Cheat ch : found) {
             if (e.list.count >= kMaxCheats) break;
             bool known = false;

@@ -91,6 +91,11 @@ CheatSearch& cheat_search() {
     return *s;
 }
 
+std::mutex& cheat_search_lock() {
+    static std::mutex* lock = new std::mutex();
+    return *lock;
+}
+
 void reset_cheat_search(CheatSearch& s) {
     s.search_active = false;
     s.undo_ready = false;
@@ -152,6 +157,22 @@ void toggle_search_size(CheatSearch& s, const Console& c) {
     s.search_size = s.search_size == 2 ? 1 : 2;
     if (s.search_size == 1) s.search_value &= 0xFF;
     if (s.search_active) start_search(s, c);
+}
+
+void serve_search_op(CheatSearch& s, const Console& c, int op, int argument) {
+    std::lock_guard<std::mutex> guard(cheat_search_lock());
+    if (op >= 0 && op < SEARCH_FILTER_COUNT) {
+        s.search_value = static_cast<uint16_t>(argument & (s.search_size == 2 ? 0xFFFF : 0xFF));
+        filter_search(s, c, op);
+    } else if (op == SEARCH_OP_START) {
+        start_search(s, c);
+    } else if (op == SEARCH_OP_UNDO) {
+        undo_search(s);
+    } else if (op == SEARCH_OP_SIZE) {
+        if ((argument == 2) != (s.search_size == 2)) toggle_search_size(s, c);
+    }
+    if (!s.search_active) s.result_count = 0;
+    for (int k = 0; k < s.result_count; k++) s.result_now[k] = search_value_at(c, s.regions, s.results[k], s.search_size);
 }
 
 int result_to_cheat(CheatSearch& s, CheatEngine& e, const Console& c, int row) {

@@ -3,6 +3,7 @@
 // It reads the machine record, so it runs on the emulation thread.
 #pragma once
 #include <cstdint>
+#include <mutex>
 #include <string>
 #include <vector>
 
@@ -58,9 +59,20 @@ struct CheatSearch {
     int search_size = 1;        // 1 or 2 bytes
     uint16_t search_value = 0;
     std::string status;
+    uint16_t result_now[kMaxSearchResults] = {};  // the listed results' values now
 };
 
+// The menu's steps, served on the emulation thread (filters are 0-9).
+enum SearchOp : int { SEARCH_OP_START = 100, SEARCH_OP_UNDO = 101, SEARCH_OP_SIZE = 102, SEARCH_OP_REFRESH = 103 };
+// One step under cheat_search_lock(): a filter (with the value as its
+// argument), a start, an undo, a size (argument 1 or 2) or a refresh of
+// the listed values; then `result_now` is read again.
+void serve_search_op(CheatSearch& s, const Console& c, int op, int argument);
+
 CheatSearch& cheat_search();
+// The program's search is held under this lock by the emulation thread
+// while it steps it and by the menu while it reads it.
+std::mutex& cheat_search_lock();
 void reset_cheat_search(CheatSearch& s);
 
 void start_search(CheatSearch& s, const Console& c);

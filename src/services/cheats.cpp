@@ -14,6 +14,7 @@
 #include "cart/save_file.h"
 #include "core/console.h"
 #include "frontend/paths.h"
+#include "services/cheat_deep_search.h"
 #include "services/cheat_search.h"
 
 namespace {
@@ -201,6 +202,16 @@ bool remove_cheat(CheatEngine& e, int index) {
     return save_cheats(e);
 }
 
+bool update_cheat(CheatEngine& e, int index, const Cheat& cheat) {
+    {
+        std::lock_guard<std::mutex> guard(e.lock);
+        if (index < 0 || index >= e.list.count) return false;
+        e.list.items[index] = cheat;
+        bump(e);
+    }
+    return save_cheats(e);
+}
+
 void switch_every_cheat_off(CheatEngine& e) {
     {
         std::lock_guard<std::mutex> guard(e.lock);
@@ -220,13 +231,30 @@ void set_cheats_on(CheatEngine& e, bool on) {
     write_cheat_settings(e, cheat_settings_path(settings_path()));
 }
 
+void set_deep_minutes(CheatEngine& e, int minutes) {
+    if (minutes < 1 || minutes > 10) return;
+    {
+        std::lock_guard<std::mutex> guard(e.lock);
+        e.deep_minutes = minutes;
+        e.saved_minutes = minutes;
+        e.minutes_overridden = false;  // chosen in the program: kept from now on
+    }
+    write_cheat_settings(e, cheat_settings_path(settings_path()));
+}
+
 CheatList copy_cheat_list(CheatEngine& e) {
     std::lock_guard<std::mutex> guard(e.lock);
     return e.list;
 }
 
 void load_cheats(CheatEngine& e, Console& c, const Cartridge& game) {
-    reset_cheat_search(cheat_search());
+    {
+        CheatSearch& search = cheat_search();
+        std::lock_guard<std::mutex> guard(cheat_search_lock());
+        reset_cheat_search(search);
+    }
+    // The last deep search's outcome belonged to the previous game.
+    deep_search_state().deep_state = 0;
     std::vector<std::string> codes;
     {
         std::lock_guard<std::mutex> guard(e.lock);

@@ -8,6 +8,7 @@
 // taken under the lock between frames when the generation has moved, so a
 // frame never sees a half-made edit and no edit is lost.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <mutex>
 #include <string>
@@ -89,9 +90,13 @@ int add_cheat(CheatEngine& e, const char* text, const char* name, bool enabled);
 // List edits from the menu; each saves the list. False when out of range.
 bool set_cheat_enabled(CheatEngine& e, int index, bool enabled);
 bool remove_cheat(CheatEngine& e, int index);
+// Replaces entry `index` (the cheat page's edits of name, code and value).
+bool update_cheat(CheatEngine& e, int index, const Cheat& cheat);
 void switch_every_cheat_off(CheatEngine& e);
 // The master switch; writes the engine settings file.
 void set_cheats_on(CheatEngine& e, bool on);
+// The deep search's play time (1-10 minutes); writes the engine settings file.
+void set_deep_minutes(CheatEngine& e, int minutes);
 // A copy of the list taken under the lock (for pages that draw it).
 CheatList copy_cheat_list(CheatEngine& e);
 
@@ -127,7 +132,9 @@ std::string cheat_file_path(const std::string& save_folder, const std::string& g
 
 // Runs the download script ("python3 <script> <game> <result file> nes")
 // as a child process without a shell, waits at most `timeout_ms`, and adds
-// the new codes it wrote, switched off. Returns the status line.
-std::string download_cheats(CheatEngine& e, const std::string& script, int timeout_ms = 30000);
+// the new codes it wrote, switched off. Returns the status line. A set
+// `cancel` stops the script and counts as a failure.
+std::string download_cheats(CheatEngine& e, const std::string& script, int timeout_ms = 30000,
+                            const std::atomic<bool>* cancel = nullptr);
 // The download script in the program folder.
 std::string fetch_script_path();

@@ -21,6 +21,7 @@ void rewind_reset(RewindHistory& h) {
     h.next = 0;
     h.count = 0;
     h.frame_counter = 0;
+    h.shown_count.store(0, std::memory_order_release);
 }
 
 void rewind_push(RewindHistory& h, const Console& c) {
@@ -28,6 +29,7 @@ void rewind_push(RewindHistory& h, const Console& c) {
     std::memcpy(h.slots.get() + static_cast<size_t>(h.next) * h.snapshot_size, &c.m, sizeof(Machine));
     h.next = (h.next + 1) % h.capacity;
     if (h.count < h.capacity) h.count++;
+    h.shown_count.store(h.count, std::memory_order_release);
 }
 
 void rewind_tick(RewindHistory& h, const Console& c) {
@@ -49,4 +51,5 @@ void rewind_drop_newer(RewindHistory& h, int i) {
     if (i <= 0) return;
     h.count -= i;
     h.next = ((h.next - i) % h.capacity + h.capacity) % h.capacity;
+    h.shown_count.store(h.count, std::memory_order_release);
 }

@@ -1,5 +1,6 @@
 // Rewind: a ring of machine snapshots, one every third frame, allocated once.
 #pragma once
+#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -16,6 +17,9 @@ struct RewindHistory {
     int next = 0;
     int count = 0;
     uint32_t frame_counter = 0;
+    // `count` as the main thread may read it (the rewind page): stored by
+    // the emulation thread after every change.
+    std::atomic<int> shown_count{0};
 };
 
 // Allocates the ring (prints the start-up line); false when the memory could
