@@ -13,35 +13,11 @@ namespace {
 
 SDL_GLContext g_context = nullptr;
 
-// The drivers' shader caches go to "work/gpu-cache" in the program's
-// folder: only the drivers' own variables, only when not already set,
-// only while the context is made (the programs are compiled then), and
-// only when the folder could be made. Nothing else of the environment
-// changes, for the program or its children.
-struct CacheVariables {
-    bool set_mesa = false, set_nvidia = false;
-
-    void set() {
-        std::string work = program_dir() + "work";
-        std::string cache = work + "/gpu-cache";
-        if (!make_folder(work) || !make_folder(cache)) return;
-        if (!std::getenv("MESA_SHADER_CACHE_DIR")) set_mesa = setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 0) == 0;
-        if (!std::getenv("__GL_SHADER_DISK_CACHE_PATH"))
-            set_nvidia = setenv("__GL_SHADER_DISK_CACHE_PATH", cache.c_str(), 0) == 0;
-    }
-    ~CacheVariables() {
-        if (set_mesa) unsetenv("MESA_SHADER_CACHE_DIR");
-        if (set_nvidia) unsetenv("__GL_SHADER_DISK_CACHE_PATH");
-    }
-};
-
 bool start(SDL_Window* window, bool vsync, void* (*lookup)(const char*), std::string& why) {
     if (std::getenv("VELTO_GPU_FAIL")) {
         why = "forced by VELTO_GPU_FAIL";
         return false;
     }
-    CacheVariables cache;
-    cache.set();
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
@@ -64,6 +40,10 @@ bool start(SDL_Window* window, bool vsync, void* (*lookup)(const char*), std::st
     GLint major = 0, minor = 0;
     a.GetIntegerv(gl::kMajorVersion, &major);
     a.GetIntegerv(gl::kMinorVersion, &minor);
+    // VELTO_GPU_VERSION ("3.2"): the tests' stand-in for a driver that
+    // hands out an older context than asked for (real drivers here refuse
+    // the 3.3 request instead, which the line above reports).
+    if (const char* v = std::getenv("VELTO_GPU_VERSION")) std::sscanf(v, "%d.%d", &major, &minor);
     if (major * 10 + minor < 33) {
         char text[64];
         std::snprintf(text, sizeof text, "OpenGL %d.%d is older than 3.3", major, minor);
@@ -82,6 +62,21 @@ bool start(SDL_Window* window, bool vsync, void* (*lookup)(const char*), std::st
 }
 
 }  // namespace
+
+GpuCacheScope::GpuCacheScope() {
+    if (!gpu_allowed()) return;
+    std::string work = program_dir() + "work";
+    std::string cache = work + "/gpu-cache";
+    if (!make_folder(work) || !make_folder(cache)) return;
+    if (!std::getenv("MESA_SHADER_CACHE_DIR")) set_mesa_ = setenv("MESA_SHADER_CACHE_DIR", cache.c_str(), 0) == 0;
+    if (!std::getenv("__GL_SHADER_DISK_CACHE_PATH"))
+        set_nvidia_ = setenv("__GL_SHADER_DISK_CACHE_PATH", cache.c_str(), 0) == 0;
+}
+
+GpuCacheScope::~GpuCacheScope() {
+    if (set_mesa_) unsetenv("MESA_SHADER_CACHE_DIR");
+    if (set_nvidia_) unsetenv("__GL_SHADER_DISK_CACHE_PATH");
+}
 
 bool gpu_init(SDL_Window* window, bool vsync, void* (*lookup)(const char*), std::string& why) {
     if (start(window, vsync, lookup, why)) return true;

@@ -6,6 +6,8 @@
 
 #include "core/audio_ring.h"
 #include "core/frame_handoff.h"
+#include "frontend/bezel_sdl.h"
+#include "frontend/gpu_sdl.h"
 #include "frontend/render_sdl.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
@@ -150,10 +152,13 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
     render_clear();
     render_draw_colour(0, 0, 0, 255);
     Rect pic = picture_rect(area, stretch);
+    // A bezel puts the picture into its screen hole, in the TV's shape.
+    if (bezel_frame(area, pic)) stretch = false;
     g_win.last_picture = pic;
     g_win.last_output_w = w;
     g_win.last_output_h = h;
     update_picture(cells, fresh, pic.h);
+    bezel_draw(true);
     // Without a filtered picture (no texture) the menu is still drawn.
     if (g_win.have_picture) {
         int border = palette_state().border_mode;
@@ -167,6 +172,7 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
         render_copy(g_win.picture, nullptr, &dest_rect);
         render_clip(nullptr);
     }
+    bezel_draw(false);
     if (g_hooks.overlay) g_hooks.overlay(g_win.canvas, w, h);
 }
 
@@ -176,6 +182,7 @@ bool open_window(const WindowConfig& config) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, config.vsync ? "1" : "0");
+    GpuCacheScope shader_cache;
     g_win.window = SDL_CreateWindow("VeltoNES", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 768, 720,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!g_win.window) {
@@ -214,6 +221,7 @@ bool open_window(const WindowConfig& config) {
 void close_window() {
     if (g_win.game) render_texture_destroy(g_win.game);
     if (g_win.canvas) render_texture_destroy(g_win.canvas);
+    bezel_forget();
     if (g_win.renderer) render_close();
     if (g_win.window) SDL_DestroyWindow(g_win.window);
     g_win.game = g_win.canvas = g_win.picture = nullptr;

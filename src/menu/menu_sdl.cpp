@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/emu_thread.h"
+#include "frontend/bezel_sdl.h"
 #include "frontend/options.h"
 #include "frontend/render_sdl.h"
 #include "frontend/screenshot.h"
@@ -231,6 +232,7 @@ void menu_attach(Emulator& e) {
     m.platform.controller_name = slot_name;
     m.platform.key_name = scancode_name;
     m.platform.swap_ports = swap_ports;
+    m.platform.bezel_shown = bezel_shown;
     m.write_settings = write_program_settings;
     m.now_ms = SDL_GetTicks();
     PresentHooks hooks;

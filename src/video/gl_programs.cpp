@@ -32,7 +32,17 @@ GLuint g_programs[PROG_COUNT_MAX] = {};
 void report(const char* source, const char* what, const std::string& driver_log) {
     std::fprintf(stderr, "%s: GPU shader %s %s:\n%s\n", "VeltoNES", source, what, driver_log.c_str());
     std::string message = std::string("GPU shader ") + source + " " + what;
-    log_warn("gpu", message.c_str(), driver_log.c_str());
+    // The log keeps one line per entry: the driver's lines are joined.
+    std::string detail;
+    for (char c : driver_log) {
+        if (c == '\n' || c == '\r') {
+            if (!detail.empty() && detail.back() != ' ') detail += " | ";
+        } else {
+            detail += c;
+        }
+    }
+    while (!detail.empty() && (detail.back() == ' ' || detail.back() == '|')) detail.pop_back();
+    log_warn("gpu", message.c_str(), detail.c_str());
 }
 
 std::string shader_log(GLuint shader) {
