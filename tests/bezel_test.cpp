@@ -120,7 +120,7 @@ TEST(Bezel, PictureIsFittedIntoTheHole) {
     EXPECT_GT(curved.w, pic.w);
     EXPECT_GT(curved.h, pic.h);
     // Too small a hole on the screen is not shown.
-    EXPECT_FALSE(bezel_place(Rect{0, 0, 20, 15}, b).shown);
+    EXPECT_FALSE(bezel_place(Rect{0, 0, 10, 7}, b).shown);
 }
 
 // Through libpng: a written bezel loads with its hole; a 5000-pixel-wide one

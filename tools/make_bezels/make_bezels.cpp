@@ -50,13 +50,12 @@ uint32_t shade(uint32_t rgb, double f) {
     return 0xFF000000u | (ch(16) << 16) | (ch(8) << 8) | ch(0);
 }
 
-// Distance outside a rounded rectangle (negative inside).
+// Signed distance to a rounded rectangle: positive outside, negative inside.
 double rounded_distance(double x, double y, double l, double t, double r, double b, double radius) {
-    double dx = std::max({l + radius - x, x - (r - radius), 0.0});
-    double dy = std::max({t + radius - y, y - (b - radius), 0.0});
-    if (dx > 0 && dy > 0) return std::sqrt(dx * dx + dy * dy) - radius;
-    double inside = std::min({x - l, r - x, y - t, b - y});
-    return dx > 0 || dy > 0 ? std::max(dx, dy) : -inside;
+    double qx = std::max(l + radius - x, x - (r - radius));
+    double qy = std::max(t + radius - y, y - (b - radius));
+    double ox = std::max(qx, 0.0), oy = std::max(qy, 0.0);
+    return std::sqrt(ox * ox + oy * oy) + std::min(std::max(qx, qy), 0.0) - radius;
 }
 
 void draw(const Style& s, std::vector<uint32_t>& px) {
