@@ -30,6 +30,13 @@ constexpr FilterPasses kPasses[kFilterCount] = {
     {1, {{PROG_SCALE3X, 3}}},
     {2, {{PROG_SCALE2X, 2}, {PROG_SCALE2X_RGBA, 2}}},
     {1, {{PROG_EAGLE, 2}}},
+    {0, {}},
+    {0, {}},
+    {0, {}},
+    {1, {{PROG_SAA, 2}}},
+    {1, {{PROG_2XSAI, 2}}},
+    {1, {{PROG_S2XSAI, 2}}},
+    {1, {{PROG_SEAGLE, 2}}},
 };
 
 struct Target {
@@ -138,7 +145,12 @@ int clamp_factor(int k) { return k < 1 ? 1 : k > 4 ? 4 : k; }
 
 }  // namespace
 
-bool gpu_filter_has_passes(int id) { return kPasses[filter_valid(id)].count > 0; }
+bool gpu_filter_has_passes(int id) {
+    const FilterPasses& f = kPasses[filter_valid(id)];
+    for (int i = 0; i < f.count; i++)
+        if (!gl_program(f.pass[i].program)) return false;
+    return f.count > 0;
+}
 
 bool gpu_filters_start(std::string& why) {
     GlApi& a = gl_api();
@@ -187,7 +199,7 @@ GpuPicture gpu_filter_frame(const uint16_t* cells, const ColourTable& table, int
     Target& out = g.out[slot];
     fit(out, w, h);
     const FilterPasses& passes = kPasses[id];
-    if (passes.count > 0) {
+    if (gpu_filter_has_passes(id)) {
         a.BindTexture(gl::kTexture2D, g.src_tex);
         a.TexSubImage2D(gl::kTexture2D, 0, 0, 0, 256, 240, gl::kRedInteger, gl::kUnsignedShort, cells);
         upload_palette(table, entries);

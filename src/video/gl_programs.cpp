@@ -25,6 +25,11 @@ constexpr ProgramSpec kPrograms[] = {
     {"v_quad.glsl", "f_scale2x.glsl", "#define SRC_RGBA 1\n"},
     {"v_quad.glsl", "f_scale3x.glsl", nullptr},
     {"v_quad.glsl", "f_eagle.glsl", nullptr},
+    {"v_quad.glsl", "f_ntsc.glsl", nullptr},
+    {"v_quad.glsl", "f_saa.glsl", nullptr},
+    {"v_quad.glsl", "f_2xsai.glsl", nullptr},
+    {"v_quad.glsl", "f_s2xsai.glsl", nullptr},
+    {"v_quad.glsl", "f_seagle.glsl", nullptr},
 };
 
 GLuint g_programs[PROG_COUNT_MAX] = {};

@@ -14,6 +14,11 @@ enum GpuProgram : int {
     PROG_SCALE2X_RGBA = 6,
     PROG_SCALE3X = 7,
     PROG_EAGLE = 8,
+    PROG_NTSC = 9,     // filters 7-9 (not built: comes with the signal filter)
+    PROG_SAA = 10,
+    PROG_2XSAI = 11,
+    PROG_S2XSAI = 12,
+    PROG_SEAGLE = 13,
     PROG_COUNT_MAX = 20
 };
 

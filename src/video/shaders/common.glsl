@@ -45,3 +45,30 @@ uint in_argb(ivec2 p) {
 void emit(uint argb) {
     o_colour = vec4(float((argb >> 16) & 255u), float((argb >> 8) & 255u), float(argb & 255u), float(argb >> 24)) / 255.0;
 }
+
+// Mean of two colours on RGB, and of four, as the processor's 2xSaI family
+// computes them (alpha forced opaque).
+uint ip(uint a, uint b) {
+    if (((a ^ b) & 0xFFFFFFu) == 0u) return a | 0xFF000000u;
+    return (((a & 0xFEFEFEu) >> 1) + ((b & 0xFEFEFEu) >> 1) + (a & b & 0x010101u)) | 0xFF000000u;
+}
+
+uint ipq(uint a, uint b, uint c, uint d) {
+    uint x = ((a & 0xFCFCFCu) >> 2) + ((b & 0xFCFCFCu) >> 2) + ((c & 0xFCFCFCu) >> 2) + ((d & 0xFCFCFCu) >> 2);
+    uint y = (((a & 0x030303u) + (b & 0x030303u) + (c & 0x030303u) + (d & 0x030303u)) >> 2) & 0x030303u;
+    return (x + y) | 0xFF000000u;
+}
+
+// The vote of one outer pair: -1 when both are a, 0 when only x is, +1
+// when both are b.
+int vote(uint x, uint y, uint a, uint b) {
+    if (x == a && y == a) return -1;
+    if (x == a) return 0;
+    if (x == b && y == b) return 1;
+    return 0;
+}
+
+// The output pixel of a 2 x 2 block: top-left, top-right, bottom-left, bottom-right.
+uint pick2(ivec2 q, uint a, uint b, uint c, uint d) {
+    return q.y == 0 ? (q.x == 0 ? a : b) : (q.x == 0 ? c : d);
+}
