@@ -5,7 +5,9 @@
 
 #include "video/filters.h"
 #include "video/gl_programs.h"
+#include "video/hq_tables.h"
 #include "video/palette.h"
+#include "video/scaler_prep.h"
 #include "video/tone.h"
 #include "video/video_settings.h"
 
@@ -37,6 +39,9 @@ constexpr FilterPasses kPasses[kFilterCount] = {
     {1, {{PROG_2XSAI, 2}}},
     {1, {{PROG_S2XSAI, 2}}},
     {1, {{PROG_SEAGLE, 2}}},
+    {1, {{PROG_HQ, 2}}},
+    {1, {{PROG_HQ, 3}}},
+    {1, {{PROG_HQ, 4}}},
 };
 
 struct Target {
@@ -45,7 +50,7 @@ struct Target {
 };
 
 struct GpuFilters {
-    GLuint vao = 0, fbo = 0, src_tex = 0, pal_tex = 0;
+    GLuint vao = 0, fbo = 0, src_tex = 0, pal_tex = 0, tab_tex = 0;
     Target scratch[2];  // intermediate passes
     Target out[2];      // this frame's and the previous frame's filter output
     Target final_picture;
@@ -127,18 +132,61 @@ void upload_palette(const ColourTable& table, int entries) {
         if (now[i] != g.palette_copy[i]) changed = true;
     }
     if (!changed) return;
-    // Each entry is four words: ARGB, then room for the edge scalers'
-    // colour spaces.
+    // Each entry is four words: ARGB, hq YUV, xBR YUV and 0, the colour
+    // spaces exactly as the processor's scalers prepare them.
+    const ScalerPrep& prep = scaler_prepare(table);
     static uint32_t texels[512 * 4];
     for (int i = 0; i < 512; i++) {
         texels[i * 4] = now[i];
-        texels[i * 4 + 1] = texels[i * 4 + 2] = texels[i * 4 + 3] = 0;
+        texels[i * 4 + 1] = prep.hq_yuv[i];
+        texels[i * 4 + 2] = prep.xbr_yuv[i];
+        texels[i * 4 + 3] = 0;
     }
     GlApi& a = gl_api();
     a.BindTexture(gl::kTexture2D, g.pal_tex);
     a.TexSubImage2D(gl::kTexture2D, 0, 0, 0, 256, 2, gl::kRgbaInteger, gl::kUnsignedInt, texels);
     std::memcpy(g.palette_copy, now, sizeof now);
     g.palette_entries = entries;
+}
+
+// The integer tables texture, 64 bytes a row: rows 0-255 the hq4x pattern
+// table, 256-511 hq3x, 512-767 hq2x (condition, rule if, rule else, 0 per
+// sub-pixel), 768-870 the hq rules (neighbours, weights, shift, 0, scaled
+// weights).
+constexpr int kTabWidth = 64, kTabRows = 898;
+constexpr int kHqRuleRow = 768;
+
+GLuint make_tables() {
+    static uint8_t bytes[kTabWidth * kTabRows];
+    std::memset(bytes, 0, sizeof bytes);
+    auto hq = std::make_unique<HqTables>();
+    hq_build_tables(*hq);
+    auto entries = [&](int row, const HqEntry* e, int count) {
+        for (int i = 0; i < count; i++) {
+            uint8_t* b = &bytes[row * kTabWidth + i * 4];
+            b[0] = e[i].condition;
+            b[1] = e[i].rule_if;
+            b[2] = e[i].rule_else;
+        }
+    };
+    for (int p = 0; p < 256; p++) {
+        entries(p, hq->hq4[p], 16);
+        entries(256 + p, hq->hq3[p], 9);
+        entries(512 + p, hq->hq2[p], 4);
+    }
+    for (int r = 0; r < kHqRuleCount; r++) {
+        const HqRule& rule = hq->rules[r];
+        uint8_t* b = &bytes[(kHqRuleRow + r) * kTabWidth];
+        for (int k = 0; k < 3; k++) {
+            b[k] = rule.neighbour[k];
+            b[3 + k] = rule.weight[k];
+            b[8 + k] = rule.scaled[k];
+        }
+        b[6] = rule.shift;
+    }
+    GLuint t = make_texture(gl::kR8ui, gl::kRedInteger, gl::kUnsignedByte, kTabWidth, kTabRows);
+    gl_api().TexSubImage2D(gl::kTexture2D, 0, 0, 0, kTabWidth, kTabRows, gl::kRedInteger, gl::kUnsignedByte, bytes);
+    return t;
 }
 
 int clamp_factor(int k) { return k < 1 ? 1 : k > 4 ? 4 : k; }
@@ -160,6 +208,7 @@ bool gpu_filters_start(std::string& why) {
     a.GenFramebuffers(1, &g.fbo);
     g.src_tex = make_texture(gl::kR16ui, gl::kRedInteger, gl::kUnsignedShort, 256, 240);
     g.pal_tex = make_texture(gl::kRgba32ui, gl::kRgbaInteger, gl::kUnsignedInt, 256, 2);
+    g.tab_tex = make_tables();
     g.palette_entries = -1;
     // A texture must take rendering, or no pass can run.
     Target probe;
@@ -178,7 +227,7 @@ bool gpu_filters_start(std::string& why) {
 
 void gpu_filters_stop() {
     // The textures die with the context; forget their names.
-    g.vao = g.fbo = g.src_tex = g.pal_tex = 0;
+    g.vao = g.fbo = g.src_tex = g.pal_tex = g.tab_tex = 0;
     for (Target& t : g.scratch) t = Target{};
     for (Target& t : g.out) t = Target{};
     g.final_picture = Target{};
@@ -205,6 +254,7 @@ GpuPicture gpu_filter_frame(const uint16_t* cells, const ColourTable& table, int
         upload_palette(table, entries);
         bind_unit(0, g.src_tex);
         bind_unit(1, g.pal_tex);
+        bind_unit(3, g.tab_tex);
         int cw = 256, ch = 240;
         for (int i = 0; i < passes.count; i++) {
             const Pass& p = passes.pass[i];
@@ -245,6 +295,16 @@ GpuPicture gpu_filter_frame(const uint16_t* cells, const ColourTable& table, int
     g.current = slot;
     g.have_previous = true;
 
+    pic.width = w;
+    pic.height = h;
+    pic.bilinear = filter_info(id).bilinear;
+    // Nothing to blend or tone: the filter output is the picture.
+    if (!blend && tone_is_identity(s.colour_look, s.brightness, s.contrast)) {
+        a.BindFramebuffer(gl::kFramebuffer, 0);
+        a.ActiveTexture(gl::kTexture0);
+        pic.texture = out.texture;
+        return pic;
+    }
     fit(g.final_picture, w, h);
     GLuint tone = gl_program(PROG_TONE);
     a.UseProgram(tone);
@@ -261,8 +321,5 @@ GpuPicture gpu_filter_frame(const uint16_t* cells, const ColourTable& table, int
     a.ActiveTexture(gl::kTexture0);
 
     pic.texture = g.final_picture.texture;
-    pic.width = w;
-    pic.height = h;
-    pic.bilinear = filter_info(id).bilinear;
     return pic;
 }

@@ -30,6 +30,7 @@ constexpr ProgramSpec kPrograms[] = {
     {"v_quad.glsl", "f_2xsai.glsl", nullptr},
     {"v_quad.glsl", "f_s2xsai.glsl", nullptr},
     {"v_quad.glsl", "f_seagle.glsl", nullptr},
+    {"v_quad.glsl", "f_hq.glsl", nullptr},
 };
 
 GLuint g_programs[PROG_COUNT_MAX] = {};

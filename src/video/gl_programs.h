@@ -19,6 +19,7 @@ enum GpuProgram : int {
     PROG_2XSAI = 11,
     PROG_S2XSAI = 12,
     PROG_SEAGLE = 13,
+    PROG_HQ = 14,
     PROG_COUNT_MAX = 20
 };
 
