@@ -43,11 +43,10 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-// Filters 0-6 and 10-13 run as shader passes and tone and blending as the
+// Filters 0-6 and 10-19 run as shader passes and tone and blending as the
 // last pass: the window equals the processor path's pixel for pixel, at a
 // size with whole-number scaling and at the default 800 x 720 (bilinear
-// scaling for the smooth filters). The other filters still run on the
-// processor under the GPU's presentation; one of them is in the table too.
+// scaling for the smooth filters).
 TEST(GpuWindow, ScreenshotsEqualTheProcessorPath) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
     std::string dir = temp_dir();
@@ -61,7 +60,8 @@ TEST(GpuWindow, ScreenshotsEqualTheProcessorPath) {
         {"4 0 0 0 0 0 0 0 7 200 5", "1024x960"},    {"5 0 0 0 0 0 0 0 2 100 100", "1024x960"},
         {"6 0 0 0 0 0 0 0 0 100 100", "1024x960"},  {"10 0 0 0 0 0 0 0 0 100 100", "1024x960"},
         {"11 0 0 0 0 0 0 0 0 100 100", "800x720"},  {"12 0 0 0 0 0 0 0 5 150 100", "1024x960"},
-        {"13 0 0 0 0 0 0 0 0 100 100", "1024x960"}, {"16 0 0 0 0 0 0 0 4 120 90", "800x720"},
+        {"13 0 0 0 0 0 0 0 0 100 100", "1024x960"}, {"15 0 0 0 0 0 0 0 4 120 90", "800x720"},
+        {"17 0 0 0 0 0 0 0 0 100 100", "800x720"},  {"19 0 0 0 0 0 0 0 0 100 100", "1024x960"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vfset);

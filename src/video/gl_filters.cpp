@@ -42,6 +42,9 @@ constexpr FilterPasses kPasses[kFilterCount] = {
     {1, {{PROG_HQ, 2}}},
     {1, {{PROG_HQ, 3}}},
     {1, {{PROG_HQ, 4}}},
+    {2, {{PROG_XBR_DECIDE, 1}, {PROG_XBR, 2}}},
+    {2, {{PROG_XBR_DECIDE, 1}, {PROG_XBR, 3}}},
+    {2, {{PROG_XBR_DECIDE, 1}, {PROG_XBR, 4}}},
 };
 
 struct Target {

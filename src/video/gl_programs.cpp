@@ -31,6 +31,11 @@ constexpr ProgramSpec kPrograms[] = {
     {"v_quad.glsl", "f_s2xsai.glsl", nullptr},
     {"v_quad.glsl", "f_seagle.glsl", nullptr},
     {"v_quad.glsl", "f_hq.glsl", nullptr},
+    {"v_quad.glsl", "f_xbr.glsl", nullptr},
+    {"v_quad.glsl", "f_sxbr1.glsl", nullptr},
+    {"v_quad.glsl", "f_sxbr2.glsl", nullptr},
+    {"v_quad.glsl", "f_sxbr3.glsl", nullptr},
+    {"v_quad.glsl", "f_xbr.glsl", "#define XBR_DECIDE 1\n"},
 };
 
 GLuint g_programs[PROG_COUNT_MAX] = {};

@@ -20,6 +20,11 @@ enum GpuProgram : int {
     PROG_S2XSAI = 12,
     PROG_SEAGLE = 13,
     PROG_HQ = 14,
+    PROG_XBR = 15,
+    PROG_SXBR1 = 16,   // Super xBR's passes (not built yet)
+    PROG_SXBR2 = 17,
+    PROG_SXBR3 = 18,
+    PROG_XBR_DECIDE = 19,
     PROG_COUNT_MAX = 20
 };
 
