@@ -43,16 +43,18 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-// Filters 0-6 and 10-19 run as shader passes and tone and blending as the
-// last pass: the window equals the processor path's pixel for pixel, at a
-// size with whole-number scaling and at the default 800 x 720 (bilinear
-// scaling for the smooth filters).
+// Filters 0-6 and 10-20 run as shader passes and tone and blending as the
+// last pass: the window equals the processor path's pixel for pixel (Super
+// xBR, which works in floats, within 1), at a size with whole-number
+// scaling and at the default 800 x 720 (bilinear scaling for the smooth
+// filters).
 TEST(GpuWindow, ScreenshotsEqualTheProcessorPath) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
     std::string dir = temp_dir();
     struct Case {
         const char* vfset;
         const char* size;
+        int tolerance = 0;  // Super xBR works in floats: within 1
     };
     const Case cases[] = {
         {"0 0 0 0 0 0 0 0 0 100 100", "800x720"},   {"1 0 0 0 0 0 0 0 3 135 110", "800x720"},
@@ -62,6 +64,7 @@ TEST(GpuWindow, ScreenshotsEqualTheProcessorPath) {
         {"11 0 0 0 0 0 0 0 0 100 100", "800x720"},  {"12 0 0 0 0 0 0 0 5 150 100", "1024x960"},
         {"13 0 0 0 0 0 0 0 0 100 100", "1024x960"}, {"15 0 0 0 0 0 0 0 4 120 90", "800x720"},
         {"17 0 0 0 0 0 0 0 0 100 100", "800x720"},  {"19 0 0 0 0 0 0 0 0 100 100", "1024x960"},
+        {"20 0 0 0 0 0 0 0 0 100 100", "1024x960", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vfset);
@@ -78,7 +81,7 @@ TEST(GpuWindow, ScreenshotsEqualTheProcessorPath) {
         ASSERT_TRUE(read_ppm(cpu, b));
         ASSERT_EQ(a.w, b.w);
         ASSERT_EQ(a.h, b.h);
-        EXPECT_EQ(largest_difference(a, b), 0);
+        EXPECT_LE(largest_difference(a, b), c.tolerance);
     }
 }
 

@@ -16,6 +16,7 @@ namespace {
 struct Pass {
     int program;
     int scale;  // 0: the sharp-smooth factor
+    bool floats = false;  // an RGBA32F target (Super xBR's intermediates)
 };
 
 struct FilterPasses {
@@ -45,11 +46,13 @@ constexpr FilterPasses kPasses[kFilterCount] = {
     {2, {{PROG_XBR_DECIDE, 1}, {PROG_XBR, 2}}},
     {2, {{PROG_XBR_DECIDE, 1}, {PROG_XBR, 3}}},
     {2, {{PROG_XBR_DECIDE, 1}, {PROG_XBR, 4}}},
+    {3, {{PROG_SXBR1, 2, true}, {PROG_SXBR2, 1, true}, {PROG_SXBR3, 1}}},
 };
 
 struct Target {
     GLuint texture = 0;
     int w = 0, h = 0;
+    bool floats = false;
 };
 
 struct GpuFilters {
@@ -80,13 +83,15 @@ GLuint make_texture(GLenum internal, GLenum format, GLenum type, int w, int h) {
     return t;
 }
 
-// An RGBA8 target of w x h, made again when the size changed.
-void fit(Target& t, int w, int h) {
-    if (t.texture && t.w == w && t.h == h) return;
+// A target of w x h (RGBA8, or RGBA32F), made again when that changed.
+void fit(Target& t, int w, int h, bool floats = false) {
+    if (t.texture && t.w == w && t.h == h && t.floats == floats) return;
     if (t.texture) gl_api().DeleteTextures(1, &t.texture);
-    t.texture = make_texture(gl::kRgba8, gl::kBgra, gl::kUnsignedByte, w, h);
+    t.texture = floats ? make_texture(gl::kRgba32f, gl::kRgba, gl::kFloat, w, h)
+                       : make_texture(gl::kRgba8, gl::kBgra, gl::kUnsignedByte, w, h);
     t.w = w;
     t.h = h;
+    t.floats = floats;
 }
 
 void release(Target& t) {
@@ -265,7 +270,7 @@ GpuPicture gpu_filter_frame(const uint16_t* cells, const ColourTable& table, int
             int nw = cw * k, nh = ch * k;
             bool last = i == passes.count - 1;
             Target& target = last ? out : g.scratch[i & 1];
-            fit(target, nw, nh);
+            fit(target, nw, nh, p.floats);
             GLuint program = gl_program(p.program);
             a.UseProgram(program);
             set_int2(program, "u_srcsize", 256, 240);

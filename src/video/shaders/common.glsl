@@ -1,3 +1,11 @@
+// The float passes keep each product and sum rounded on its own, as the
+// processor computes them, where the driver can be told so.
+#ifdef GL_ARB_gpu_shader5
+#extension GL_ARB_gpu_shader5 : enable
+#define PRECISE precise
+#else
+#define PRECISE
+#endif
 // Shared prelude of every fragment shader: the uniforms, and the helpers
 // that read a frame cell (clamped to the frame, masked to the palette),
 // look it up and emit ARGB exactly as the processor's filters store it.
@@ -72,3 +80,49 @@ int vote(uint x, uint y, uint a, uint b) {
 uint pick2(ivec2 q, uint a, uint b, uint c, uint d) {
     return q.y == 0 ? (q.x == 0 ? a : b) : (q.x == 0 ? c : d);
 }
+
+// Super xBR: pixels as (B, G, R, Y) floats; a cell's new value from 16
+// samples, pinned when the four middle samples agree.
+// The channels are whole numbers: the weighted sum is exact in integers and
+// one division rounds it to the nearest float, as the processor's double
+// sum rounded to float does.
+float sx_luma(float r, float g, float b) {
+    int n = 2126 * int(r) + 7152 * int(g) + 722 * int(b);
+    PRECISE float y = float(n) / 10000.0;
+    return y;
+}
+
+vec4 sx_pixel(float b, float g, float r) { return vec4(b, g, r, sx_luma(r, g, b)); }
+
+vec4 sx_from_argb(uint c) { return sx_pixel(float(c & 255u), float((c >> 8) & 255u), float((c >> 16) & 255u)); }
+
+vec4 sx_in(ivec2 p) { return texelFetch(u_in, clamp(p, ivec2(0), u_insize - 1), 0); }
+
+bool sx_pinned(vec4 m[16]) {
+    return m[5].rgb == m[6].rgb && m[5].rgb == m[9].rgb && m[5].rgb == m[10].rgb;
+}
+
+vec4 sx_compute(vec4 m[16], float W[6], float wa, float wb) {
+    if (sx_pinned(m)) return m[5];
+    float y[16];
+    for (int k = 0; k < 16; k++) y[k] = m[k].a;
+    PRECISE float dw1 = W[0] * (abs(y[2] - y[5]) + abs(y[5] - y[8]) + abs(y[7] - y[10]) + abs(y[10] - y[13])) +
+                W[1] * (abs(y[3] - y[6]) + abs(y[9] - y[12])) + W[2] * (abs(y[3] - y[9]) + abs(y[6] - y[12])) +
+                W[3] * abs(y[6] - y[9]) + W[4] * (abs(y[2] - y[8]) + abs(y[7] - y[13])) +
+                W[5] * (abs(y[1] - y[4]) + abs(y[11] - y[14]));
+    PRECISE float dw2 = W[0] * (abs(y[1] - y[6]) + abs(y[6] - y[11]) + abs(y[4] - y[9]) + abs(y[9] - y[14])) +
+                W[1] * (abs(y[0] - y[5]) + abs(y[10] - y[15])) + W[2] * (abs(y[0] - y[10]) + abs(y[5] - y[15])) +
+                W[3] * abs(y[5] - y[10]) + W[4] * (abs(y[4] - y[14]) + abs(y[1] - y[11])) +
+                W[5] * (abs(y[2] - y[7]) + abs(y[8] - y[13]));
+    bool first = dw1 - dw2 > 0.0;
+    PRECISE vec3 a = first ? m[0].rgb + m[15].rgb : m[3].rgb + m[12].rgb;
+    PRECISE vec3 b = first ? m[5].rgb + m[10].rgb : m[6].rgb + m[9].rgb;
+    PRECISE vec3 x = a * wa + b * wb;
+    vec3 lo = min(min(m[5].rgb, m[6].rgb), min(m[9].rgb, m[10].rgb));
+    vec3 hi = max(max(m[5].rgb, m[6].rgb), max(m[9].rgb, m[10].rgb));
+    x = clamp(ceil(clamp(x, lo, hi)), 0.0, 255.0);
+    return sx_pixel(x.r, x.g, x.b);
+}
+
+float kSxPass1[6] = float[6](2.0, 1.0, -1.0, 4.0, -1.0, 1.0);
+float kSxPass2[6] = float[6](2.0, 0.0, 0.0, 0.0, 0.0, 0.0);
