@@ -163,38 +163,49 @@ TEST(GpuWindow, ShaderFolderReplacesSources) {
 }
 
 // With bezels kept on in the screenshot, the CRT TV look draws the
-// program's own bezel: the case fills the window's edge and the picture is
-// in the hole; without a frame for the look (Off) the edge stays black.
+// program's own bezel: the picture moves into the hole (the stretched view
+// no longer reaches the window's top), the case covers what was picture at
+// the sides, and the hole shows the pattern. Off has no frame, and CRT TV
+// with one setting changed is Custom, for which no bezel was chosen: those
+// shots equal the ones without bezels.
 TEST(GpuWindow, BezelFramesThePicture) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
     std::string bezel = std::string(VELTO_PROGRAM).substr(0, std::string(VELTO_PROGRAM).rfind('/')) + "/bezels/CRT TV-bezel.png";
     if (!std::filesystem::exists(bezel)) GTEST_SKIP() << "bezel pictures not made: " << bezel;
     std::string dir = temp_dir();
-    std::string shot = dir + "bezel.ppm";
+    std::string shot = dir + "bezel.ppm", plain = dir + "no_bezel.ppm";
+    auto at = [](const Ppm& a, int x, int y) {
+        const uint8_t* p = &a.rgb[(static_cast<size_t>(y) * a.w + x) * 3];
+        return (p[0] << 16) | (p[1] << 8) | p[2];
+    };
+    const char* crt = "7 10 2 8 0 0 6 1 0 120 105";
     for (const char* path : {"", "--gpu off"}) {
         SCOPED_TRACE(path);
-        std::string out = pattern_shot(shot, "7 10 2 8 0 0 6 1 0 120 105", "800x720", "VELTO_SHOT_BEZEL=1", path);
+        std::string out = pattern_shot(shot, crt, "800x720", "VELTO_SHOT_BEZEL=1", path);
         ASSERT_NE(out.find("gpu-shot: "), std::string::npos) << out;
-        Ppm a;
+        pattern_shot(plain, crt, "800x720", "", path);
+        Ppm a, b;
         ASSERT_TRUE(read_ppm(shot, a));
-        auto at = [&](int x, int y) {
-            const uint8_t* p = &a.rgb[(static_cast<size_t>(y) * a.w + x) * 3];
-            return (p[0] << 16) | (p[1] << 8) | p[2];
-        };
+        ASSERT_TRUE(read_ppm(plain, b));
         // The bezel is 4:3 in an 800 x 720 window: 800 x 600 from y = 60.
-        EXPECT_NE(at(30, 360), 0) << "no case left of the picture";
-        EXPECT_NE(at(400, 90), 0) << "no case above the picture";
-        EXPECT_EQ(at(400, 20), 0) << "the bezel spills out of its place";
-        // The hole shows the pattern: many colours in the middle.
+        EXPECT_EQ(at(a, 400, 20), 0) << "the picture is not in the hole";
+        EXPECT_NE(at(b, 400, 20), 0);
+        EXPECT_NE(at(a, 30, 360), at(b, 30, 360)) << "no case left of the picture";
+        EXPECT_NE(at(a, 400, 90), at(b, 400, 90)) << "no case above the picture";
         std::vector<int> seen;
         for (int x = 250; x < 450; x += 3) {
-            int c = at(x, 360);
+            int c = at(a, x, 360);
             if (std::find(seen.begin(), seen.end(), c) == seen.end()) seen.push_back(c);
         }
         EXPECT_GT(seen.size(), 4u);
     }
-    std::string out = pattern_shot(shot, "0 0 0 0 0 0 0 0 0 100 100", "800x720", "VELTO_SHOT_BEZEL=1", "");
-    Ppm a;
-    ASSERT_TRUE(read_ppm(shot, a));
-    EXPECT_EQ(a.rgb[(static_cast<size_t>(360) * a.w + 30) * 3], 0);
+    for (const char* vfset : {"0 0 0 0 0 0 0 0 0 100 100", "7 10 2 8 0 0 6 1 0 120 115"}) {
+        SCOPED_TRACE(vfset);
+        pattern_shot(shot, vfset, "800x720", "VELTO_SHOT_BEZEL=1", "");
+        pattern_shot(plain, vfset, "800x720", "", "");
+        Ppm a, b;
+        ASSERT_TRUE(read_ppm(shot, a));
+        ASSERT_TRUE(read_ppm(plain, b));
+        EXPECT_EQ(largest_difference(a, b), 0);
+    }
 }
