@@ -18,6 +18,13 @@ ivec2 rotated(int cell, int rot) {
 }
 
 #ifdef XBR_DECIDE
+// The cell each rotation reads for each name: rotating an offset of the
+// neighbourhood gives another cell of it.
+const int kRotated[84] = int[84](
+    0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18, 19, 20,
+    0, 5, 3, 7, 1, 8, 2, 6, 4, 16, 20, 18, 17, 19, 12, 14, 13, 15, 10, 9, 11,
+    0, 8, 7, 6, 5, 4, 3, 2, 1, 13, 11, 10, 15, 9, 17, 12, 19, 14, 20, 16, 18,
+    0, 4, 6, 2, 8, 1, 7, 3, 5, 19, 18, 20, 14, 16, 15, 17, 9, 12, 11, 13, 10);
 uint xbr_yuv(uint index) { return texelFetch(u_pal, ivec2(int(index) & 255, int(index) >> 8), 0).b; }
 
 int dist(uint a, uint b) {
@@ -30,14 +37,21 @@ int dist(uint a, uint b) {
 void main() {
     ivec2 s = ivec2(gl_FragCoord.xy);
     int n = u_variant == 17 ? 2 : u_variant == 18 ? 3 : 4;
+    // The neighbourhood once; each rotation reads it through kRotated.
+    uint cols[21];
+    uint yuvs[21];
+    for (int k = 0; k < 21; k++) {
+        uint index = cell_at(s + kOffsets[k]);
+        cols[k] = argb_of(index);
+        yuvs[k] = xbr_yuv(index);
+    }
     uint codes = 0u;
     for (int rot = 0; rot < 4; rot++) {
         uint col[21];
         uint yuv[21];
         for (int k = 0; k < 21; k++) {
-            uint index = cell_at(s + rotated(k, rot));
-            col[k] = argb_of(index);
-            yuv[k] = xbr_yuv(index);
+            col[k] = cols[kRotated[rot * 21 + k]];
+            yuv[k] = yuvs[kRotated[rot * 21 + k]];
         }
         uint code = 7u;
         if (col[PE] != col[PH] && col[PE] != col[PF]) {
@@ -139,8 +153,13 @@ void main() {
     ivec2 q = o - s * n;
     uint decision = in_argb(s);
     uint codes = ((decision >> 16) & 255u) | (((decision >> 8) & 255u) << 8);
-    uint block[16];
     uint centre = src_argb(s);
+    // No edge in any rotation (most pixels): the block is the pixel.
+    if (codes == 0x7777u) {
+        emit(centre);
+        return;
+    }
+    uint block[16];
     for (int k = 0; k < 16; k++) block[k] = centre;
     for (int rot = 0; rot < 4; rot++) {
         int code = int((codes >> (4 * rot)) & 15u);
