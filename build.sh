@@ -6,7 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")"
 
 PACKAGES=(build-essential cmake ninja-build pkg-config libsdl2-dev libarchive-dev zlib1g-dev libpng-dev
-          libgtest-dev libbenchmark-dev cc65 xvfb xauth xdotool)
+          libgtest-dev libbenchmark-dev cc65 xvfb xauth xdotool libpng16-16 libgl1-mesa-dri libglx-mesa0
+          libegl1)
 
 install_missing() {
     local missing=()

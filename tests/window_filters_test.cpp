@@ -50,7 +50,7 @@ TEST(WindowFilters, WindowShowsTheFilterOutput) {
                                 "", &status);
         std::string size = std::to_string(256 * c.scale) + "x" + std::to_string(240 * c.scale);
         ASSERT_NE(out.find("vfdump: filter " + std::to_string(c.id) + " -> " + size), std::string::npos) << out;
-        ASSERT_NE(out.find("gpu-shot: cpu filter " + std::to_string(c.id) + " -> "), std::string::npos) << out;
+        ASSERT_NE(out.find("gpu-shot: gpu filter " + std::to_string(c.id) + " -> "), std::string::npos) << out;
         Ppm window, filtered;
         ASSERT_TRUE(read_ppm(shot, window));
         ASSERT_TRUE(read_ppm(dump, filtered));
@@ -78,7 +78,7 @@ TEST(WindowFilters, CommandLineChoosesTheFilter) {
     int status = -1;
     std::string out = shoot("VELTO_SHOT='" + shot + "' VELTO_VFDUMP='" + dump + "'", "--filter HQ2X --blend on", &status);
     EXPECT_NE(out.find("vfdump: filter 14 -> 512x480"), std::string::npos) << out;
-    EXPECT_NE(out.find("gpu-shot: cpu filter 14 -> "), std::string::npos) << out;
+    EXPECT_NE(out.find("gpu-shot: gpu filter 14 -> "), std::string::npos) << out;
     EXPECT_EQ(status, 0) << out;
 }
 

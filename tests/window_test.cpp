@@ -26,7 +26,7 @@ TEST(Window, ScreenshotMatchesHeadlessPicture) {
     std::string out = run("SDL_AUDIODRIVER=dummy VELTO_SHOT='" + shot + "' xvfb-run -a -s '-screen 0 1280x1024x24' '" +
                               VELTO_PROGRAM + "' --test '" + kDemo + "' 90 '" + plain + "' 2>&1",
                           &status);
-    ASSERT_NE(out.find("gpu-shot: cpu filter 0 -> " + shot + " (800x720)"), std::string::npos) << out;
+    ASSERT_NE(out.find("gpu-shot: gpu filter 0 -> " + shot + " (800x720)"), std::string::npos) << out;
     Ppm a, b;
     ASSERT_TRUE(read_ppm(shot, a));
     ASSERT_TRUE(read_ppm(plain, b));

@@ -21,6 +21,7 @@
 #include "frontend/paths.h"
 #include "frontend/settings.h"
 #include "input/accessories.h"
+#include "video/gpu_choice.h"
 #include "video/palette.h"
 #include "video/video_presets.h"
 
@@ -517,6 +518,7 @@ int run_command_line_modes(CommandLine& cl) {
 int parse_command_line(int argc, char** argv, CommandLine& cl) {
     int status = parse_arguments(argc, argv, cl);
     if (status >= 0) return status;
+    if (cl.gpu >= 0) gpu_set_allowed(cl.gpu != 0);
     // The program's file places hold from here on: before the settings file
     // is read and before a test mode writes saves or log entries.
     status = apply_file_options(cl);

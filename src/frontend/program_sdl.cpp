@@ -12,6 +12,7 @@
 #include "frontend/cmdline.h"
 #include "frontend/log.h"
 #include "frontend/program.h"
+#include "frontend/render_sdl.h"
 #include "frontend/settings.h"
 #include "frontend/title_notice.h"
 #include "frontend/view_geometry.h"
@@ -198,6 +199,7 @@ int run_windowed(CommandLine& cl, Emulator& e) {
         e.requests.state_request.store(STATE_LOAD);
     }
     menu_start(e, cl, loaded);
+    if (!render_gpu_fallback_reason().empty()) show_notice(program_menu(), NOTICE_GPU, render_gpu_fallback_reason());
     e.requests.title_refresh.store(true);
     MainState s;
     s.write_test = std::getenv("VELTO_WRITE_TEST") != nullptr;

@@ -8,6 +8,7 @@
 
 #include "core/emu_thread.h"
 #include "core/frame_loop.h"
+#include "frontend/render_sdl.h"
 #include "frontend/screenshot.h"
 #include "frontend/window.h"
 #include "menu/menu_sdl.h"
@@ -69,6 +70,7 @@ void screenshot_hook(Emulator& e) {
     pump_events();
     menu_for_screenshot(e);
 
+    const char* path_name = render_gpu_active() ? "gpu" : "cpu";
     static uint16_t cells[kFrameWidth * kFrameHeight];
     std::memcpy(cells, latest_frame(e.handoff), sizeof cells);
     if (std::getenv("VELTO_SHOT_PATTERN")) make_test_pattern(cells);
@@ -88,14 +90,14 @@ void screenshot_hook(Emulator& e) {
         auto start = std::chrono::steady_clock::now();
         for (int i = 0; i <= bench; i++) present_picture(cells, region, nullptr, nullptr, nullptr);
         auto us = std::chrono::duration_cast<std::chrono::microseconds>(std::chrono::steady_clock::now() - start).count();
-        std::printf("gpu-shot: %s filter %d %dx%d: %ld us per frame (%d frames)\n", "cpu", filter, w, h,
+        std::printf("gpu-shot: %s filter %d %dx%d: %ld us per frame (%d frames)\n", path_name, filter, w, h,
                     static_cast<long>(us / (bench + 1)), bench + 1);
     } else {
         std::vector<uint8_t> rgb;
         int ow = 0, oh = 0;
         present_picture(cells, region, &rgb, &ow, &oh);
         if (write_ppm_file(path, rgb, ow, oh))
-            std::printf("gpu-shot: %s filter %d -> %s (%dx%d)\n", "cpu", filter, path, ow, oh);
+            std::printf("gpu-shot: %s filter %d -> %s (%dx%d)\n", path_name, filter, path, ow, oh);
         else
             std::printf("VeltoNES: could not write %s\n", path);
     }

@@ -9,8 +9,7 @@
 struct FrameHandoff;
 struct AudioRing;
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct RenderTexture;
 
 struct WindowConfig {
     bool vsync = true;
@@ -41,7 +40,7 @@ struct PresentHooks {
     // pixels, filled whole. False: the picture takes its usual place.
     bool (*picture_area)(int out_w, int out_h, int* x, int* y, int* w, int* h) = nullptr;
     // Draws the menu or a notice over the picture, before the frame is shown.
-    void (*overlay)(SDL_Renderer* renderer, SDL_Texture* canvas, int out_w, int out_h) = nullptr;
+    void (*overlay)(RenderTexture* canvas, int out_w, int out_h) = nullptr;
 };
 void set_present_hooks(const PresentHooks& hooks);
 SDL_Window* window_handle();

@@ -6,8 +6,12 @@
 
 #include "core/audio_ring.h"
 #include "core/frame_handoff.h"
+#include "frontend/bezel_sdl.h"
+#include "frontend/gpu_sdl.h"
+#include "frontend/render_sdl.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
+#include "video/gl_filters.h"
 #include "video/palette.h"
 #include "video/pipeline.h"
 #include "video/vfx_draw.h"
@@ -16,9 +20,10 @@ namespace {
 
 struct WindowState {
     SDL_Window* window = nullptr;
-    SDL_Renderer* renderer = nullptr;
-    SDL_Texture* game = nullptr;
-    SDL_Texture* canvas = nullptr;
+    bool renderer = false;
+    RenderTexture* game = nullptr;      // the processor's picture
+    RenderTexture* canvas = nullptr;
+    RenderTexture* picture = nullptr;   // what is drawn: `game` or the GPU filters' picture
     int view_mode = 0;
     bool fullscreen = false;
     // The game texture's size and scaling, and whether it holds a picture.
@@ -93,8 +98,8 @@ void audio_callback(void*, Uint8* stream, int bytes) {
 // size makes a new texture; without one nothing is drawn for the picture.
 bool fit_texture(int w, int h, bool linear) {
     if (!g_win.game || w != g_win.texture_w || h != g_win.texture_h) {
-        if (g_win.game) SDL_DestroyTexture(g_win.game);
-        g_win.game = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, w, h);
+        if (g_win.game) render_texture_destroy(g_win.game);
+        g_win.game = render_texture_create(w, h);
         g_win.texture_w = g_win.game ? w : 0;
         g_win.texture_h = g_win.game ? h : 0;
         if (!g_win.game) {
@@ -104,7 +109,7 @@ bool fit_texture(int w, int h, bool linear) {
         g_win.texture_linear = !linear;  // a new texture takes its scale mode below
     }
     if (linear != g_win.texture_linear) {
-        SDL_SetTextureScaleMode(g_win.game, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
+        render_texture_scale(g_win.game, linear);
         g_win.texture_linear = linear;
     }
     return true;
@@ -117,30 +122,44 @@ void update_picture(const uint16_t* cells, bool fresh, int picture_height) {
     bool refilter = palette_state().refilter_pending.load(std::memory_order_acquire);
     if (pipeline.set_picture_height(picture_height)) refilter = true;
     if (!fresh && !refilter && g_win.have_picture) return;
-    PipelinePicture pic = pipeline.filter_frame(cells, !fresh && g_win.have_picture);
+    bool same_frame = !fresh && g_win.have_picture;
     g_win.have_picture = false;
+    if (render_gpu_active()) {
+        palette_state().refilter_pending.store(false, std::memory_order_release);
+        GpuPicture pic = gpu_filter_frame(cells, colour_table(), kColourTableSize, pipeline.sharp_smooth_factor(), same_frame);
+        if (!pic.texture) return;
+        g_win.picture = render_texture_for_gpu(pic.texture, pic.width, pic.height);
+        render_texture_scale(g_win.picture, pic.bilinear);
+        g_win.have_picture = true;
+        return;
+    }
+    PipelinePicture pic = pipeline.filter_frame(cells, same_frame);
     if (!fit_texture(pic.width, pic.height, pic.bilinear)) return;
-    SDL_UpdateTexture(g_win.game, nullptr, pic.pixels, pic.width * 4);
+    render_texture_update(g_win.game, nullptr, pic.pixels, pic.width * 4);
+    g_win.picture = g_win.game;
     g_win.have_picture = true;
 }
 
 void draw_picture(const uint16_t* cells, bool fresh, int region) {
     int w = 0, h = 0;
-    SDL_GetRendererOutputSize(g_win.renderer, &w, &h);
+    render_output_size(&w, &h);
     Rect area{0, 0, w, h};
     bool stretch = (g_win.view_mode & VIEW_STRETCH) != 0;
     // A menu page puts the picture into its preview box, on dark grey.
     bool in_page = g_hooks.picture_area && g_hooks.picture_area(w, h, &area.x, &area.y, &area.w, &area.h);
     if (in_page) stretch = true;
-    SDL_SetRenderDrawColor(g_win.renderer, in_page ? 32 : 0, in_page ? 32 : 0, in_page ? 36 : 0, 255);
-    SDL_RenderSetClipRect(g_win.renderer, nullptr);
-    SDL_RenderClear(g_win.renderer);
-    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+    render_draw_colour(in_page ? 32 : 0, in_page ? 32 : 0, in_page ? 36 : 0, 255);
+    render_clip(nullptr);
+    render_clear();
+    render_draw_colour(0, 0, 0, 255);
     Rect pic = picture_rect(area, stretch);
+    // A bezel puts the picture into its screen hole, in the TV's shape.
+    if (bezel_frame(area, pic)) stretch = false;
     g_win.last_picture = pic;
     g_win.last_output_w = w;
     g_win.last_output_h = h;
     update_picture(cells, fresh, pic.h);
+    bezel_draw(true);
     // Without a filtered picture (no texture) the menu is still drawn.
     if (g_win.have_picture) {
         int border = palette_state().border_mode;
@@ -150,9 +169,19 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
                            !stretch);
         SDL_Rect clip_rect{clip.x, clip.y, clip.w, clip.h};
         SDL_Rect dest_rect{dest.x, dest.y, dest.w, dest.h};
-        vfx_draw_picture(g_win.renderer, g_win.game, dest_rect, clip_rect, g_win.texture_linear);
+        // The picture effects draw through SDL's renderer; on the GPU path
+        // the picture goes up as it is.
+        SDL_Texture* sdl_picture = render_sdl_texture(g_win.picture);
+        if (render_sdl_renderer() && sdl_picture) {
+            vfx_draw_picture(render_sdl_renderer(), sdl_picture, dest_rect, clip_rect, g_win.texture_linear);
+        } else {
+            render_clip(&clip_rect);
+            render_copy(g_win.picture, nullptr, &dest_rect);
+            render_clip(nullptr);
+        }
     }
-    if (g_hooks.overlay) g_hooks.overlay(g_win.renderer, g_win.canvas, w, h);
+    bezel_draw(false);
+    if (g_hooks.overlay) g_hooks.overlay(g_win.canvas, w, h);
 }
 
 }  // namespace
@@ -161,6 +190,7 @@ bool open_window(const WindowConfig& config) {
     SDL_SetHint(SDL_HINT_RENDER_DRIVER, "opengl");
     SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
     SDL_SetHint(SDL_HINT_RENDER_VSYNC, config.vsync ? "1" : "0");
+    GpuCacheScope shader_cache;
     g_win.window = SDL_CreateWindow("VeltoNES", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 768, 720,
                                     SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE);
     if (!g_win.window) {
@@ -173,47 +203,40 @@ bool open_window(const WindowConfig& config) {
         SDL_SetWindowIcon(g_win.window, s);
         SDL_FreeSurface(s);
     }
-    Uint32 flags = SDL_RENDERER_ACCELERATED | (config.vsync ? SDL_RENDERER_PRESENTVSYNC : 0);
-    g_win.renderer = SDL_CreateRenderer(g_win.window, -1, flags);
-    if (!g_win.renderer) g_win.renderer = SDL_CreateRenderer(g_win.window, -1, 0);
+    g_win.renderer = render_open(g_win.window, config.vsync);
     if (!g_win.renderer) {
         sdl_error();
         close_window();
         return false;
     }
-    SDL_RendererInfo info{};
-    SDL_GetRendererInfo(g_win.renderer, &info);
-    std::printf("VeltoNES: renderer '%s'%s%s\n", info.name ? info.name : "",
-                (info.flags & SDL_RENDERER_ACCELERATED) ? " [GPU accelerated]" : "",
-                (info.flags & SDL_RENDERER_PRESENTVSYNC) ? " [vsync]" : "");
     g_win.have_picture = false;
     if (!fit_texture(kFrameWidth, kFrameHeight, false)) {
         close_window();
         return false;
     }
-    g_win.canvas = SDL_CreateTexture(g_win.renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                     kCanvasTextureW, kCanvasTextureH);
+    g_win.canvas = render_texture_create(kCanvasTextureW, kCanvasTextureH);
     if (!g_win.canvas) {
         sdl_error();
         close_window();
         return false;
     }
-    SDL_SetTextureScaleMode(g_win.canvas, SDL_ScaleModeLinear);
-    SDL_SetTextureBlendMode(g_win.canvas, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+    render_texture_scale(g_win.canvas, true);
+    render_texture_blend(g_win.canvas, RENDER_BLEND_ALPHA);
+    render_draw_colour(0, 0, 0, 255);
     return true;
 }
 
 void close_window() {
     vfx_release();
-    if (g_win.game) SDL_DestroyTexture(g_win.game);
-    if (g_win.canvas) SDL_DestroyTexture(g_win.canvas);
-    if (g_win.renderer) SDL_DestroyRenderer(g_win.renderer);
+    if (g_win.game) render_texture_destroy(g_win.game);
+    if (g_win.canvas) render_texture_destroy(g_win.canvas);
+    bezel_forget();
+    if (g_win.renderer) render_close();
     if (g_win.window) SDL_DestroyWindow(g_win.window);
-    g_win.game = g_win.canvas = nullptr;
+    g_win.game = g_win.canvas = g_win.picture = nullptr;
     g_win.texture_w = g_win.texture_h = 0;
     g_win.have_picture = false;
-    g_win.renderer = nullptr;
+    g_win.renderer = false;
     g_win.window = nullptr;
 }
 
@@ -248,7 +271,7 @@ bool present(FrameHandoff& handoff, int region) {
     const FramePicture* frame = take_new_frame(handoff);
     // read_slot names the newest frame taken, or the one shown last time.
     draw_picture(handoff.buffers[handoff.read_slot].cells, frame != nullptr, region);
-    SDL_RenderPresent(g_win.renderer);
+    render_present();
     return frame != nullptr;
 }
 
@@ -257,13 +280,12 @@ void present_picture(const uint16_t* cells, int region, std::vector<uint8_t>* re
     draw_picture(cells, true, region);
     if (read_back) {
         int ow = 0, oh = 0;
-        SDL_GetRendererOutputSize(g_win.renderer, &ow, &oh);
-        std::vector<uint8_t> rgba(static_cast<size_t>(ow) * oh * 4);
+        render_output_size(&ow, &oh);
+        std::vector<uint32_t> argb;
         read_back->assign(static_cast<size_t>(ow) * oh * 3, 0);
-        if (SDL_RenderReadPixels(g_win.renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, rgba.data(), ow * 4) == 0) {
+        if (render_read_pixels(argb, ow, oh)) {
             for (size_t i = 0; i < static_cast<size_t>(ow) * oh; i++) {
-                uint32_t p;
-                std::memcpy(&p, &rgba[i * 4], 4);
+                uint32_t p = argb[i];
                 (*read_back)[i * 3] = static_cast<uint8_t>(p >> 16);
                 (*read_back)[i * 3 + 1] = static_cast<uint8_t>(p >> 8);
                 (*read_back)[i * 3 + 2] = static_cast<uint8_t>(p);
@@ -272,7 +294,7 @@ void present_picture(const uint16_t* cells, int region, std::vector<uint8_t>* re
         if (w) *w = ow;
         if (h) *h = oh;
     }
-    SDL_RenderPresent(g_win.renderer);
+    render_present();
 }
 
 bool open_audio(AudioRing& ring) {

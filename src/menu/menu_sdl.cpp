@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "core/emu_thread.h"
+#include "frontend/bezel_sdl.h"
 #include "frontend/options.h"
+#include "frontend/render_sdl.h"
 #include "frontend/screenshot.h"
 #include "frontend/settings.h"
 #include "frontend/window.h"
@@ -104,20 +106,20 @@ bool picture_area(int out_w, int out_h, int* x, int* y, int* w, int* h) {
     return true;
 }
 
-void upload_and_draw(SDL_Renderer* renderer, SDL_Texture* canvas, int cw, int ch, const SDL_Rect& dest, bool nearest) {
+void upload_and_draw(RenderTexture* canvas, int cw, int ch, const SDL_Rect& dest, bool nearest) {
     SDL_Rect src{0, 0, cw, ch};
-    SDL_UpdateTexture(canvas, &src, g.pixels.data(), cw * 4);
-    SDL_SetTextureScaleMode(canvas, nearest ? SDL_ScaleModeNearest : SDL_ScaleModeLinear);
-    SDL_RenderCopy(renderer, canvas, &src, &dest);
+    render_texture_update(canvas, &src, g.pixels.data(), cw * 4);
+    render_texture_scale(canvas, !nearest);
+    render_copy(canvas, &src, &dest);
 }
 
 // VELTO_SHOT_LIVE: on SIGUSR1 the next present is also written as a PPM
 // (for tests that drive the window).
-void live_shot(SDL_Renderer* renderer, int w, int h) {
+void live_shot(int w, int h) {
     if (!g.live_shot || !g_live_shot_wanted) return;
     g_live_shot_wanted = 0;
-    std::vector<uint32_t> argb(static_cast<size_t>(w) * h);
-    if (SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_ARGB8888, argb.data(), w * 4) != 0) return;
+    std::vector<uint32_t> argb;
+    if (!render_read_pixels(argb, w, h)) return;
     std::vector<uint8_t> rgb(static_cast<size_t>(w) * h * 3);
     for (size_t i = 0; i < argb.size(); i++) {
         rgb[i * 3] = static_cast<uint8_t>(argb[i] >> 16);
@@ -127,7 +129,7 @@ void live_shot(SDL_Renderer* renderer, int w, int h) {
     if (write_ppm_file(g.live_shot, rgb, w, h)) std::printf("VeltoNES: live shot %dx%d\n", w, h);
 }
 
-void overlay(SDL_Renderer* renderer, SDL_Texture* canvas, int out_w, int out_h) {
+void overlay(RenderTexture* canvas, int out_w, int out_h) {
     Menu& m = program_menu();
     if (m.open && m.page == PAGE_NONE) {
         int s = menu_bar_scale(out_h), cw = 0, ch = 0;
@@ -145,12 +147,12 @@ void overlay(SDL_Renderer* renderer, SDL_Texture* canvas, int out_w, int out_h) 
             g.bar_w = cw;
             g.bar_h = ch;
             SDL_Rect src{0, 0, cw, ch};
-            SDL_UpdateTexture(canvas, &src, g.pixels.data(), cw * 4);
+            render_texture_update(canvas, &src, g.pixels.data(), cw * 4);
         }
         SDL_Rect src{0, 0, cw, ch};
         SDL_Rect dest{0, 0, cw * s, ch * s};
-        SDL_SetTextureScaleMode(canvas, SDL_ScaleModeNearest);
-        SDL_RenderCopy(renderer, canvas, &src, &dest);
+        render_texture_scale(canvas, false);
+        render_copy(canvas, &src, &dest);
     } else if (m.open) {
         int ch = page_canvas_height(out_w, out_h);
         Canvas c{g.pixels.data(), 1440, ch};
@@ -163,20 +165,20 @@ void overlay(SDL_Renderer* renderer, SDL_Texture* canvas, int out_w, int out_h) 
             g.page_drawn = m.page;
             g.page_drawn_ms = m.now_ms;
             SDL_Rect src{0, 0, 1440, ch};
-            SDL_UpdateTexture(canvas, &src, g.pixels.data(), 1440 * 4);
+            render_texture_update(canvas, &src, g.pixels.data(), 1440 * 4);
         }
         SDL_Rect src{0, 0, 1440, ch};
-        SDL_SetTextureScaleMode(canvas, SDL_ScaleModeLinear);
+        render_texture_scale(canvas, true);
         SDL_Rect dest = page_rect(out_w, out_h, ch);
-        SDL_RenderCopy(renderer, canvas, &src, &dest);
+        render_copy(canvas, &src, &dest);
     } else if (!notice_text(m).empty()) {
         Canvas c{g.pixels.data(), 1440, 720};
         canvas_fill(c, 0, 0, c.w, c.h, 0);
         draw_notice(m, c);
-        upload_and_draw(renderer, canvas, 1440, 720, page_rect(out_w, out_h, 720), false);
+        upload_and_draw(canvas, 1440, 720, page_rect(out_w, out_h, 720), false);
         g.page_drawn = -1;
     }
-    live_shot(renderer, out_w, out_h);
+    live_shot(out_w, out_h);
 }
 
 int modifiers(Uint16 mod) {
@@ -192,9 +194,8 @@ int modifiers(Uint16 mod) {
 // A window point in the canvas the menu shows now; false outside it.
 bool to_canvas(int wx, int wy, int* cx, int* cy) {
     SDL_Window* w = window_handle();
-    SDL_Renderer* r = w ? SDL_GetRenderer(w) : nullptr;
     int out_w = 0, out_h = 0, win_w = 0, win_h = 0;
-    if (!r || SDL_GetRendererOutputSize(r, &out_w, &out_h) != 0) return false;
+    if (!w || !render_output_size(&out_w, &out_h)) return false;
     SDL_GetWindowSize(w, &win_w, &win_h);
     // Mouse points are in window units; the output may be in pixels.
     if (win_w > 0 && win_h > 0) {
@@ -234,6 +235,7 @@ void menu_attach(Emulator& e) {
     m.platform.controller_name = slot_name;
     m.platform.key_name = scancode_name;
     m.platform.swap_ports = swap_ports;
+    m.platform.bezel_shown = bezel_shown;
     m.write_settings = write_program_settings;
     m.now_ms = SDL_GetTicks();
     PresentHooks hooks;

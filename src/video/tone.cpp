@@ -36,6 +36,14 @@ void tone_row(void* context, int y, int) {
 
 }  // namespace
 
+void tone_look_colour(int look, int& r, int& g, int& b, bool& mono) {
+    const Look& l = kLooks[look >= 0 && look <= 7 ? look : 0];
+    r = l.r;
+    g = l.g;
+    b = l.b;
+    mono = l.mono;
+}
+
 bool tone_is_identity(int look, int brightness, int contrast) {
     return look == 0 && brightness == 100 && contrast == 100;
 }
