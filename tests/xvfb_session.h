@@ -51,8 +51,8 @@ inline bool read_ppm(const std::string& path, Picture& pic) {
 // Runs `body` (sh) under a 1920 x 1080 virtual display in `folder` with
 // $P the program, $D the folder, `start OPTIONS...` starting it with its
 // settings and saves in the folder (pid in $pid, window in $W), `shot NAME`
-// writing $D/NAME.ppm and `finish` closing it (two SIGTERMs: the quit
-// question, then quitting) and printing "exit=N". Returns the script's
+// writing $D/NAME.ppm and `finish` closing it (one SIGTERM, which quits
+// without the quit question) and printing "exit=N". Returns the script's
 // output.
 inline std::string run(const std::string& folder, const std::string& body) {
     std::string script = folder + "/drive.sh";
@@ -74,7 +74,7 @@ inline std::string run(const std::string& folder, const std::string& body) {
                              "  mv \"$D/live.ppm\" \"$D/$1.ppm\"\n"
                              "}\n"
                              "finish() {\n"
-                             "  kill -TERM $pid; sleep 0.5; kill -TERM $pid 2>/dev/null\n"
+                             "  kill -TERM $pid\n"
                              "  wait $pid; echo \"exit=$?\"\n"
                              "}\n"
                           << body;

@@ -6,6 +6,7 @@
 
 #include "core/audio_ring.h"
 #include "core/frame_handoff.h"
+#include "frontend/osd_sdl.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
 #include "video/palette.h"
@@ -140,6 +141,7 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
     g_win.last_output_w = w;
     g_win.last_output_h = h;
     update_picture(cells, fresh, pic.h);
+    Rect visible = pic;
     // Without a filtered picture (no texture) the menu is still drawn.
     if (g_win.have_picture) {
         int border = palette_state().border_mode;
@@ -152,7 +154,9 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
         SDL_RenderSetClipRect(g_win.renderer, &clip_rect);
         SDL_RenderCopy(g_win.renderer, g_win.game, nullptr, &dest_rect);
         SDL_RenderSetClipRect(g_win.renderer, nullptr);
+        visible = Rect{clip.x, clip.y, clip.w, clip.h};
     }
+    osd_present(g_win.renderer, w, h, visible, region);
     if (g_hooks.overlay) g_hooks.overlay(g_win.renderer, g_win.canvas, w, h);
 }
 
@@ -206,6 +210,7 @@ bool open_window(const WindowConfig& config) {
 }
 
 void close_window() {
+    osd_close();
     if (g_win.game) SDL_DestroyTexture(g_win.game);
     if (g_win.canvas) SDL_DestroyTexture(g_win.canvas);
     if (g_win.renderer) SDL_DestroyRenderer(g_win.renderer);

@@ -348,7 +348,11 @@ std::string cheat_settings_path(const std::string& settings_file) {
 void read_cheat_settings(CheatEngine& e, const std::string& path) {
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
-        if (errno != ENOENT) std::printf("VeltoNES: cheats: '%s' could not be read\n", path.c_str());
+        if (errno != ENOENT) {
+            std::printf("VeltoNES: cheats: '%s' could not be read\n", path.c_str());
+            std::lock_guard<std::mutex> guard(e.lock);
+            e.settings_kept = true;
+        }
         return;
     }
     std::lock_guard<std::mutex> guard(e.lock);
@@ -372,6 +376,10 @@ void read_cheat_settings(CheatEngine& e, const std::string& path) {
             }
         }
     }
+    if (std::ferror(f)) {
+        std::printf("VeltoNES: cheats: '%s' could not be read\n", path.c_str());
+        e.settings_kept = true;
+    }
     std::fclose(f);
     bump(e);
 }
@@ -380,6 +388,7 @@ bool write_cheat_settings(CheatEngine& e, const std::string& path) {
     char text[128];
     {
         std::lock_guard<std::mutex> guard(e.lock);
+        if (e.settings_kept) return false;
         // Choices made on the command line hold for this run only.
         bool on = e.switch_overridden ? e.saved_on : e.cheats_on;
         int minutes = e.minutes_overridden ? e.saved_minutes : e.deep_minutes;

@@ -59,6 +59,7 @@ struct CheatEngine {
     bool switch_overridden = false;    // --cheats given this run
     int deep_minutes = 2;              // 1-10, in force
     int saved_minutes = 2;             // as the settings file keeps it
+    bool settings_kept = false;        // the settings file exists but could not be read: never written over
     bool minutes_overridden = false;   // --cheat-minutes given this run
     bool deep_running = false;         // RAM holds pause while the deep search plays
     std::vector<std::string> command_line_codes;  // used once, for the first game
