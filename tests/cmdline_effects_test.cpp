@@ -9,6 +9,7 @@
 #include <dirent.h>
 #include <sys/stat.h>
 
+#include <cctype>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
@@ -25,6 +26,7 @@
 #include "frontend/paths.h"
 #include "frontend/settings.h"
 #include "frontend/start_choices.h"
+#include "input/bindings.h"
 #include "ines_file.h"
 #include "services/cheats.h"
 #include "video/palette.h"
@@ -385,4 +387,45 @@ TEST(CommandLineEffects, InformationOptionsWriteNothing) {
         EXPECT_EQ(std::system(cmd.c_str()), 0) << option;
         EXPECT_EQ(listing(), before) << option;
     }
+}
+
+// COMMANDS.md describes every option of the table (outside the usage text,
+// which CommandLine.HelpPrintsTheUsageTextOfCommandsMd keeps equal to
+// --help) and every key of the settings file and its companions.
+TEST(CommandsDocument, DescribesEveryOptionAndSetting) {
+    const std::string doc = read_file(std::string(VELTO_SOURCE_DIR) + "/COMMANDS.md");
+    const size_t options_at = doc.find("## Every option\n"), settings_at = doc.find("## The settings file\n"),
+                 usage_at = doc.find("## The usage text\n");
+    ASSERT_NE(options_at, std::string::npos);
+    ASSERT_NE(settings_at, std::string::npos);
+    ASSERT_NE(usage_at, std::string::npos);
+    ASSERT_LT(options_at, settings_at);
+    ASSERT_LT(settings_at, usage_at);
+    const std::string before_usage = doc.substr(0, usage_at);
+    size_t count = 0;
+    const OptionSpec* table = option_table(&count);
+    for (size_t i = 0; i < count; i++) {
+        EXPECT_NE(before_usage.find(std::string("`") + table[i].name), std::string::npos) << table[i].name;
+        if (table[i].short_name)
+            EXPECT_NE(before_usage.find(std::string("`") + table[i].short_name), std::string::npos) << table[i].short_name;
+    }
+    // Every key the writer can write, and the older "lights" it only reads.
+    Settings s;
+    for (std::string& line : s.kept) line = "1";
+    s.dir = "/games";
+    s.pick = "Game.nes";
+    const std::string file = format_settings(s, default_bindings(), false) + "lights 0 50\n";
+    const std::string settings = doc.substr(settings_at, usage_at - settings_at);
+    std::istringstream lines(file);
+    std::string line;
+    int keys = 0;
+    while (std::getline(lines, line)) {
+        if (line.empty() || !std::isalpha(static_cast<unsigned char>(line[0]))) continue;  // the bindings' rows
+        std::string key = line.substr(0, line.find(' '));
+        EXPECT_NE(settings.find("`" + key + "`"), std::string::npos) << key;
+        keys++;
+    }
+    EXPECT_EQ(keys, 26);
+    for (const char* companion : {"-fds.cfg", "-tape.cfg", "-cheats.cfg"})
+        EXPECT_NE(settings.find(std::string("`veltones") + companion + "`"), std::string::npos) << companion;
 }
