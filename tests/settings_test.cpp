@@ -685,3 +685,29 @@ TEST(SettingsCompanions, UnreadableCompanionIsNeverReplaced) {
     ASSERT_EQ(stat(cheats.c_str(), &st), 0);
     EXPECT_TRUE(S_ISDIR(st.st_mode));
 }
+
+// The menu's setters of the on-screen info: the choice is in force and
+// saved at once, also over a command-line choice; out of range changes nothing.
+TEST(SettingsCompanions, InfoSettersSaveAtOnce) {
+    ProgramSettingsGuard guard;
+    TempDir t;
+    set_settings_path(t.path + "v.cfg");
+    program_settings() = Settings{};
+    CommandLine cl;
+    cl.fps = 2;
+    cl.tape_lights = 2;
+    settings_apply_command_line(cl, program_settings());
+    EXPECT_TRUE(set_info_setting(INFO_FPS, 1));
+    EXPECT_TRUE(set_info_setting(INFO_PANEL_SIZE, 400));
+    EXPECT_TRUE(set_info_setting(INFO_TAPE_LIGHT_SIZE, 5));
+    EXPECT_EQ(program_settings().fps.value, 1);
+    EXPECT_FALSE(program_settings().fps.overridden);
+    EXPECT_NE(read_file(t.path + "v.cfg").find("\nfps 1 50\nosd 2 400 0 0\n"), std::string::npos);
+    // The tape light's mode is still the command line's, the file keeps 0.
+    EXPECT_EQ(read_file(t.path + "v-tape.cfg").substr(read_file(t.path + "v-tape.cfg").find('\n')), "\nlights 0 5\n");
+    for (auto [which, value] : {std::pair<int, int>{INFO_SPEED, 3}, {INFO_PANEL_SIZE, 24}, {INFO_DISK_LIGHT_SIZE, 101},
+                                {INFO_SETTING_COUNT, 0}, {-1, 0}})
+        EXPECT_FALSE(set_info_setting(which, value)) << which << " " << value;
+    EXPECT_EQ(program_settings().osd_speed.value, 0);
+    EXPECT_EQ(program_settings().osd_size.value, 400);
+}

@@ -257,13 +257,13 @@ struct Companion {
     const char* comment;
     OverridableSetting Settings::*mode;
     OverridableSetting Settings::*size;
-    bool kept;
+    std::string kept;  // the path of the file found unreadable, or empty
 };
 Companion g_companions[] = {
     {"-fds.cfg", "# VeltoNES - Famicom Disk System settings (only what the Disk System uses)", &Settings::disk_lights,
-     &Settings::disk_light_size, false},
+     &Settings::disk_light_size, ""},
     {"-tape.cfg", "# VeltoNES - Family BASIC Data Recorder settings (only what the tape uses)", &Settings::tape_lights,
-     &Settings::tape_light_size, false},
+     &Settings::tape_light_size, ""},
 };
 
 // A small settings file at `path` into `text`; an unreadable one is reported
@@ -291,15 +291,17 @@ bool read_small_file(const std::string& path, std::string& text, bool& kept) {
 void read_companions(Settings& s) {
     for (Companion& c : g_companions) {
         std::string text;
-        if (read_small_file(companion_settings_path(settings_path(), c.suffix), text, c.kept))
-            parse_light_settings(text.c_str(), s.*c.mode, s.*c.size);
+        std::string path = companion_settings_path(settings_path(), c.suffix);
+        bool kept = false;
+        if (read_small_file(path, text, kept)) parse_light_settings(text.c_str(), s.*c.mode, s.*c.size);
+        c.kept = kept ? path : "";
     }
 }
 
 void write_companions(const Settings& s) {
     for (const Companion& c : g_companions) {
-        if (c.kept) continue;
         std::string path = companion_settings_path(settings_path(), c.suffix);
+        if (path == c.kept) continue;
         std::string error;
         std::string text =
             format_light_settings(c.comment, setting_file_value(s.*c.mode), setting_file_value(s.*c.size));
@@ -329,6 +331,24 @@ void reset_info_settings(Settings& s) {
           &Settings::osd_speed, &Settings::disk_lights, &Settings::disk_light_size, &Settings::tape_lights,
           &Settings::tape_light_size})
         change_setting(s.*field, (defaults.*field).value);
+}
+
+bool set_info_setting(int which, int value) {
+    struct Row {
+        OverridableSetting Settings::*field;
+        int lo, hi;
+    };
+    static const Row kRows[INFO_SETTING_COUNT] = {
+        {&Settings::fps, 0, 2},         {&Settings::osd_underruns, 0, 2},  {&Settings::osd_overruns, 0, 2},
+        {&Settings::osd_speed, 0, 2},   {&Settings::osd_size, 25, 400},    {&Settings::disk_lights, 0, 2},
+        {&Settings::tape_lights, 0, 2}, {&Settings::disk_light_size, 5, 100}, {&Settings::tape_light_size, 5, 100},
+    };
+    if (which < 0 || which >= INFO_SETTING_COUNT) return false;
+    const Row& row = kRows[which];
+    if (value < row.lo || value > row.hi) return false;
+    change_setting(program_settings().*row.field, value);
+    write_settings();
+    return true;
 }
 
 void parse_settings(const char* text, Settings& s, Bindings& b, const std::string& program_folder) {

@@ -30,6 +30,23 @@ struct Settings;
 // from now on (the menu's "reset all settings").
 void reset_info_settings(Settings& s);
 
+// The menu's setters of the on-screen info and the lights: a value in its
+// range is put in force, its command-line mark cleared and the settings
+// written. False (nothing changed) for a value out of range.
+enum InfoSetting : int {
+    INFO_FPS,              // 0 off, 1 screen, 2 title
+    INFO_UNDERRUNS,
+    INFO_OVERRUNS,
+    INFO_SPEED,
+    INFO_PANEL_SIZE,       // 25-400 %
+    INFO_DISK_LIGHT,       // 0 off, 1 title, 2 screen
+    INFO_TAPE_LIGHT,
+    INFO_DISK_LIGHT_SIZE,  // 5-100, not used
+    INFO_TAPE_LIGHT_SIZE,
+    INFO_SETTING_COUNT
+};
+bool set_info_setting(int which, int value);
+
 // View mode bits.
 constexpr int kViewStretch = 1;
 constexpr int kViewFullscreen = 2;
