@@ -258,6 +258,19 @@ TEST(SettingsFile, BadBindingValuesKeepTheirDefaults) {
     EXPECT_EQ(p.b.pad[0][1], 3);
 }
 
+// Keys of features being finished elsewhere (picture effects, drive sounds,
+// bezels): kept as read and written back in their places until those
+// features read them; their value checks are to be added here then.
+const char* const kKeysPendingUntilMerge[] = {"video", "video2", "curve4", "curve", "slide", "drive-sounds", "bezel"};
+
+TEST(SettingsFile, KeysPendingUntilMergeAreKeptAsRead) {
+    for (const char* key : kKeysPendingUntilMerge) {
+        const std::string line = std::string(key) + " 7 -3 12\n";
+        const std::string text = "volume 100\n" + line;
+        EXPECT_NE(format(parse(text)).find("\n" + line), std::string::npos) << key;
+    }
+}
+
 TEST(SettingsFile, LinesOfOtherFeaturesAreKeptInTheirPlaces) {
     const std::string text =
         "volume 100\nview 0\nframeskip 0\nfskipamt 1\n"
