@@ -340,7 +340,8 @@ TEST(CommandLineEffects, OverLongPathsAreRefused) {
     EXPECT_EQ(path_options, 11);
     // The game file and the game of --test.
     for (std::vector<std::string> args : {std::vector<std::string>{"veltones", too_long},
-                                          std::vector<std::string>{"veltones", "--test", too_long, "5"}}) {
+                                          std::vector<std::string>{"veltones", "--test", too_long, "5"},
+                                          std::vector<std::string>{"veltones", "--test", "g.nes", "5", too_long + ".ppm"}}) {
         std::vector<char*> argv;
         for (std::string& s : args) argv.push_back(s.data());
         argv.push_back(nullptr);
@@ -349,8 +350,8 @@ TEST(CommandLineEffects, OverLongPathsAreRefused) {
         int status = parse_arguments(static_cast<int>(args.size()), argv.data(), cl);
         std::string out = testing::internal::GetCapturedStdout();
         EXPECT_EQ(status, 2);
-        EXPECT_NE(out.find("veltones: bad value '" + too_long + "' for "), std::string::npos);
-        EXPECT_TRUE(cl.game_path.empty() && cl.test_path.empty());
+        EXPECT_EQ(out.rfind("veltones: bad value '" + too_long, 0), 0u) << out.substr(0, 40);
+        EXPECT_TRUE(cl.game_path.empty() && cl.test_picture.empty());
     }
     // 4095 bytes are taken whole.
     std::vector<std::string> args = {"veltones", "--config", longest, longest};

@@ -513,7 +513,8 @@ int parse_arguments(int argc, char** argv, CommandLine& cl) {
         if (status >= 0) return status;
         i += row->arguments;
         if (row->handler == h_test && i + 1 < argc && ends_with(argv[i + 1], ".ppm")) {
-            cl.test_picture = argv[i + 1];
+            status = path_in(*row, argv[i + 1], cl.test_picture);
+            if (status >= 0) return status;
             i++;
         }
     }
