@@ -257,13 +257,14 @@ struct Companion {
     const char* comment;
     OverridableSetting Settings::*mode;
     OverridableSetting Settings::*size;
-    std::string kept;  // the path of the file found unreadable, or empty
+    std::string kept;     // the path of the file found unreadable, or empty
+    std::string written;  // the path and text last written: unchanged files are not written again
 };
 Companion g_companions[] = {
     {"-fds.cfg", "# VeltoNES - Famicom Disk System settings (only what the Disk System uses)", &Settings::disk_lights,
-     &Settings::disk_light_size, ""},
+     &Settings::disk_light_size, "", ""},
     {"-tape.cfg", "# VeltoNES - Family BASIC Data Recorder settings (only what the tape uses)", &Settings::tape_lights,
-     &Settings::tape_light_size, ""},
+     &Settings::tape_light_size, "", ""},
 };
 
 // A small settings file at `path` into `text`; an unreadable one is reported
@@ -295,17 +296,21 @@ void read_companions(Settings& s) {
         bool kept = false;
         if (read_small_file(path, text, kept)) parse_light_settings(text.c_str(), s.*c.mode, s.*c.size);
         c.kept = kept ? path : "";
+        c.written.clear();
     }
 }
 
 void write_companions(const Settings& s) {
-    for (const Companion& c : g_companions) {
+    for (Companion& c : g_companions) {
         std::string path = companion_settings_path(settings_path(), c.suffix);
         if (path == c.kept) continue;
         std::string error;
         std::string text =
             format_light_settings(c.comment, setting_file_value(s.*c.mode), setting_file_value(s.*c.size));
-        if (!write_text_file_replacing(path, text, &error))
+        if (c.written == path + '\n' + text) continue;
+        if (write_text_file_replacing(path, text, &error))
+            c.written = path + '\n' + text;
+        else
             std::printf("VeltoNES: could not write the settings file %s (%s); the previous file is kept\n",
                         path.c_str(), error.c_str());
     }

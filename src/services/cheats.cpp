@@ -346,6 +346,10 @@ std::string cheat_settings_path(const std::string& settings_file) {
 }
 
 void read_cheat_settings(CheatEngine& e, const std::string& path) {
+    {
+        std::lock_guard<std::mutex> guard(e.lock);
+        e.settings_written.clear();
+    }
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
         if (errno != ENOENT) {
@@ -395,9 +399,16 @@ bool write_cheat_settings(CheatEngine& e, const std::string& path) {
         std::snprintf(text, sizeof text, "# Velto cheat engine settings\nenabled %d\ndeep_minutes %d\n", on ? 1 : 0,
                       minutes);
     }
+    const std::string written = path + '\n' + text;
+    {
+        std::lock_guard<std::mutex> guard(e.lock);
+        if (e.settings_written == written) return true;
+    }
     if (!write_file_replacing(path, reinterpret_cast<const uint8_t*>(text), std::strlen(text))) {
         std::printf("VeltoNES: could not write '%s'\n", path.c_str());
         return false;
     }
+    std::lock_guard<std::mutex> guard(e.lock);
+    e.settings_written = written;
     return true;
 }
