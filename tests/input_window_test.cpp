@@ -124,8 +124,7 @@ int run_under_xvfb(const std::string& folder, const std::string& script) {
 
 // Starts the program on the pad test, waits for its window and gives it the
 // keyboard focus; `keys` is a sequence of xdotool commands; then the program
-// is asked to close (the SIGTERM arrives as SDL's quit event; the first one
-// with a game running opens the quit question, the second one quits).
+// is asked to close (one SIGTERM quits without the quit question).
 std::string window_script(const std::string& folder, const std::string& options, const std::string& keys) {
     return "P='" + program_path() + "'\n" +
            "SDL_AUDIODRIVER=dummy \"$P\" --config '" + folder + "veltones.cfg' --save-dir '" + folder +
@@ -138,15 +137,13 @@ std::string window_script(const std::string& folder, const std::string& options,
            keys +
            "sleep 0.3\n"
            "kill -TERM $pid\n"
-           "sleep 0.5\n"
-           "kill -TERM $pid 2>/dev/null\n"
            "wait $pid\n";
 }
 
 const char kDefaultSettings[] =
     "volume 100\nview 0\nframeskip 0\nfskipamt 1\n"
     "video 0 0 0 0 0\nvideo2 0 0 0 0 100 100\ncurve4 0\ncurve 0\nslide 0 0 0 0\n"
-    "warp 2\npalette 0\nborder 0\nfastppu 0\nrunahead 0\nspeed 100\n"
+    "fps 0 50\nosd 2 100 0 0\nwarp 2\npalette 0\nborder 0\nfastppu 0\nrunahead 0\nspeed 100\n"
     "menu-live 0\nfocus-pause 0\nquit-ask 1\nturbo6 2\n"
     "82 81 80 79 27 29 229 40 22 4 -1 -1 -1 16 -1 -1 \n"
     "11 12 13 14 1 0 4 6 3 2 9 8 10 -1 -1 -1 \n"
@@ -311,7 +308,7 @@ TEST(InputWindow, OneRunChoicesLeaveTheSavedSettings) {
     const std::string expect =
         "volume 80\nview 0\nframeskip 0\nfskipamt 1\n"
         "video 0 0 0 0 0\nvideo2 0 0 0 0 100 100\ncurve4 0\ncurve 0\nslide 0 0 0 0\n"
-        "warp 2\npalette 0\nborder 0\nfastppu 0\nrunahead 0\n"
+        "fps 0 50\nosd 2 100 0 0\nwarp 2\npalette 0\nborder 0\nfastppu 0\nrunahead 0\n"
         "speed 100\nmenu-live 0\nfocus-pause 0\nquit-ask 0\nturbo6 1\n"
         "4 5 6 7 8 9 10 11 12 13 14 15 16 17 -1 -1 \n"
         "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \n"
@@ -372,7 +369,7 @@ int frames_with_focus_away(bool focus_pause) {
     EXPECT_EQ(read_file(t.path + "veltones.cfg").find("focus-pause " + std::to_string(focus_pause ? 1 : 0)),
               std::string("volume 100\nview 0\nframeskip 0\nfskipamt 1\n"
                           "video 0 0 0 0 0\nvideo2 0 0 0 0 100 100\ncurve4 0\ncurve 0\nslide 0 0 0 0\n"
-                          "warp 2\npalette 0\nborder 0\n"
+                          "fps 0 50\nosd 2 100 0 0\nwarp 2\npalette 0\nborder 0\n"
                           "fastppu 0\nrunahead 0\nspeed 100\nmenu-live 0\n").size());
     return static_cast<uint8_t>(save[FRAMES]) | static_cast<uint8_t>(save[FRAMES + 1]) << 8;
 }

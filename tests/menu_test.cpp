@@ -95,8 +95,7 @@ TEST_F(MenuTest, WithoutAGameTheGameItemsAreSkipped) {
     // Later features show greyed even with a game; the disk side never shows
     // for a cartridge.
     game(true);
-    for (const char* label : {"Disk and _tape...", "Be_zel",
-                              "_On-screen info", "_Accessory", "_Disk drive sounds", "_Fast"})
+    for (const char* label : {"Disk and _tape...", "Be_zel", "_Accessory", "_Disk drive sounds", "_Fast"})
         EXPECT_FALSE(menu_item_enabled(m, find(label))) << label;
     EXPECT_FALSE(menu_item_visible(m, find("_Disk side")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Reset")));
@@ -511,4 +510,40 @@ TEST_F(MenuTest, DrawingStaysInsideTheCanvas) {
             menu_resume(m);
         }
     }
+}
+
+// The on-screen info's choices: each figure off, on the screen or in the
+// title, the lights with their own numbering, and the panel size; a choice
+// ends a command-line override and is written at once.
+TEST_F(MenuTest, OnScreenInfoChoicesChangeAndWriteTheSettings) {
+    game(true);
+    menu_open_bar(m);
+    EXPECT_TRUE(menu_item_enabled(m, find("_On-screen info")));
+    override_setting(program_settings().fps, 2);
+    const struct {
+        const char* sub;
+        const char* choice;
+        OverridableSetting Settings::*field;
+        int value;
+    } cases[] = {
+        {"_FPS (frames per second)", "On the screen", &Settings::fps, 1},
+        {"Audio _underruns (UR)", "Off", &Settings::osd_underruns, 0},
+        {"Audio o_verruns (OR)", "In the title bar", &Settings::osd_overruns, 2},
+        {"Running s_peed (SP)", "On the screen", &Settings::osd_speed, 1},
+        {"_Disk drive (floppy)", "On the screen", &Settings::disk_lights, 2},
+        {"_Tape (cassette)", "In the title bar", &Settings::tape_lights, 1},
+        {"Overlay _size", "300 %", &Settings::osd_size, 300},
+    };
+    int writes = g_writes;
+    for (const auto& c : cases) {
+        menu_activate(m, find(c.choice, find(c.sub)));
+        EXPECT_EQ((program_settings().*c.field).value, c.value) << c.sub;
+        EXPECT_FALSE((program_settings().*c.field).overridden) << c.sub;
+        EXPECT_EQ(g_writes, ++writes) << c.sub;
+    }
+    // The lights' choices read back in the menu's numbering.
+    int n = 0;
+    const MenuItem* t = menu_items(&n);
+    int disk_screen = find("On the screen", find("_Disk drive (floppy)"));
+    EXPECT_EQ(t[disk_screen].state(m), 1);
 }

@@ -236,7 +236,7 @@ TEST(MenuWindow, AUserSessionWithoutOptionsAndItsSettingsAfterARestart) {
     std::filesystem::remove_all(f.path + "/home");
     std::filesystem::create_directory_symlink(f.path + "/games", f.path + "/home");
     // A line kept for a feature this build does not have.
-    std::ofstream(f.path + "/v.cfg") << "volume 100\nview 0\nframeskip 0\nfskipamt 1\nosd 1 2 3\n";
+    std::ofstream(f.path + "/v.cfg") << "volume 100\nview 0\nframeskip 0\nfskipamt 1\ndrive-sounds 0 1\n";
     std::string out = xvfb::run(
         f.path,
         "start\n"
@@ -264,7 +264,7 @@ TEST(MenuWindow, AUserSessionWithoutOptionsAndItsSettingsAfterARestart) {
     for (const std::string* cfg : {&first, &last}) {
         EXPECT_NE(cfg->find("volume 50\n"), std::string::npos) << *cfg;
         EXPECT_NE(cfg->find("palette 3\n"), std::string::npos) << *cfg;
-        EXPECT_NE(cfg->find("osd 1 2 3\n"), std::string::npos) << *cfg;
+        EXPECT_NE(cfg->find("drive-sounds 0 1\n"), std::string::npos) << *cfg;
         EXPECT_NE(cfg->find("turbo6 2\n26 81 80 79 "), std::string::npos) << *cfg;
         EXPECT_NE(cfg->find("pick Banana.nes\n"), std::string::npos) << *cfg;
     }

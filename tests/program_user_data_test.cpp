@@ -75,7 +75,7 @@ bool wait_for_text(const std::string& path, const std::string& text, std::chrono
 
 // Runs the program in a window under Xvfb and tells whether a window title
 // containing `title` shows up within 20 s; then the program is asked to
-// quit (SIGTERM twice: the first opens the quit question). The program's
+// quit (one SIGTERM: it quits without the quit question). The program's
 // output goes to `out`.
 bool shows_title(const std::vector<std::string>& args, const std::string& title, const std::string& out) {
     std::string script = out + ".sh";
@@ -88,11 +88,7 @@ bool shows_title(const std::vector<std::string>& args, const std::string& title,
           << "  xdotool search --name '" << title << "' >/dev/null 2>&1 && { found=0; break; }\n"
           << "  sleep 0.2\n"
           << "done\n"
-          // With a game running the first SIGTERM asks the quit question;
-          // a second one quits at once.
           << "kill -TERM $pid\n"
-          << "sleep 0.5\n"
-          << "kill -TERM $pid 2>/dev/null\n"
           << "wait $pid\n"
           << "exit $found\n";
     }
@@ -150,23 +146,28 @@ bool save_whole(const std::string& text) {
 
 }  // namespace
 
-// A closed terminal ends the program through the normal shut-down: the
-// battery RAM is stored and the program says goodbye.
-TEST(ProgramUserData, HangupStoresTheBatteryRam) {
-    BatteryGame g;
-    const std::string out = g.dir.file("out.txt");
-    pid_t pid = start_program(g.args(), kOffscreen, out);
-    ASSERT_GT(pid, 0);
-    ASSERT_TRUE(wait_for_text(out, "VeltoNES: loaded " + g.path, 20s)) << read_all(out);
-    std::this_thread::sleep_for(300ms);  // the game writes its battery RAM
-    kill(pid, SIGHUP);
-    EXPECT_EQ(wait_status(pid), 0) << read_all(out);
-    const std::string text = read_all(out);
-    EXPECT_NE(text.find("VeltoNES: saved " + g.sav + "\n"), std::string::npos) << text;
-    EXPECT_NE(text.find("VeltoNES: bye\n"), std::string::npos) << text;
-    const std::string save = read_all(g.sav);
-    EXPECT_TRUE(save_whole(save));
-    EXPECT_EQ(save[1], 0x3C) << "the game's RAM was not stored";
+// A closed terminal (SIGHUP), `kill` (SIGTERM) and Ctrl+C (SIGINT) each end
+// the program through the normal shut-down, at the first signal and without
+// the quit question: the battery RAM and the settings are stored and the
+// program says goodbye.
+TEST(ProgramUserData, StopSignalsStoreTheBatteryRamAndSettings) {
+    for (int sig : {SIGHUP, SIGTERM, SIGINT}) {
+        BatteryGame g;
+        const std::string out = g.dir.file("out.txt");
+        pid_t pid = start_program(g.args(), kOffscreen, out);
+        ASSERT_GT(pid, 0);
+        ASSERT_TRUE(wait_for_text(out, "VeltoNES: loaded " + g.path, 20s)) << read_all(out);
+        std::this_thread::sleep_for(300ms);  // the game writes its battery RAM
+        kill(pid, sig);
+        EXPECT_EQ(wait_status(pid), 0) << strsignal(sig) << "\n" << read_all(out);
+        const std::string text = read_all(out);
+        EXPECT_NE(text.find("VeltoNES: saved " + g.sav + "\n"), std::string::npos) << strsignal(sig) << "\n" << text;
+        EXPECT_NE(text.find("VeltoNES: bye\n"), std::string::npos) << strsignal(sig) << "\n" << text;
+        const std::string save = read_all(g.sav);
+        EXPECT_TRUE(save_whole(save)) << strsignal(sig);
+        EXPECT_EQ(save[1], 0x3C) << strsignal(sig) << ": the game's RAM was not stored";
+        EXPECT_EQ(read_all(g.config).rfind("volume 100\n", 0), 0u) << strsignal(sig) << ": no settings written";
+    }
 }
 
 // An unreadable save is named in the window title, and kept as it is.

@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <memory>
 #include <random>
 #include <sstream>
 #include <string>
@@ -17,6 +18,7 @@
 #include "frontend/paths.h"
 #include "frontend/settings.h"
 #include "input/bindings.h"
+#include "services/cheats.h"
 #include "video/palette.h"
 #include "video/video_presets.h"
 
@@ -27,6 +29,8 @@ const char kDefaultFile[] =
     "view 0\n"
     "frameskip 0\n"
     "fskipamt 1\n"
+    "fps 0 50\n"
+    "osd 2 100 0 0\n"
     "warp 2\n"
     "palette 0\n"
     "border 0\n"
@@ -147,6 +151,10 @@ TEST(SettingsFile, EveryValueAcrossItsRange) {
         {"speed 20", "speed", "speed 100"},           {"speed 401", "speed", "speed 100"},
         {"menu-live 1", "menu-live", "menu-live 0"},  {"focus-pause 2", "focus-pause", "focus-pause 1"},
         {"quit-ask 0", "quit-ask", "quit-ask 0"},     {"quit-ask 99999999999", "quit-ask", "quit-ask 1"},
+        {"fps 2 100", "fps", "fps 2 100"},            {"fps 3 4", "fps", "fps 0 50"},
+        {"fps 1 5", "fps", "fps 1 5"},                {"fps 1", "fps", "fps 1 50"},
+        {"osd 0 25 2 1", "osd", "osd 0 25 2 1"},      {"osd 3 401 3 3", "osd", "osd 2 100 0 0"},
+        {"osd 1 400", "osd", "osd 1 400 0 0"},        {"osd 2 24 1 2", "osd", "osd 2 100 1 2"},
     };
     for (const auto& c : cases) {
         std::string line = std::string(c.line) + "\n";
@@ -258,6 +266,19 @@ TEST(SettingsFile, BadBindingValuesKeepTheirDefaults) {
     EXPECT_EQ(p.b.pad[0][1], 3);
 }
 
+// Keys of features being finished elsewhere (picture effects, drive sounds,
+// bezels): kept as read and written back in their places until those
+// features read them; their value checks are to be added here then.
+const char* const kKeysPendingUntilMerge[] = {"video", "video2", "curve4", "curve", "slide", "drive-sounds", "bezel"};
+
+TEST(SettingsFile, KeysPendingUntilMergeAreKeptAsRead) {
+    for (const char* key : kKeysPendingUntilMerge) {
+        const std::string line = std::string(key) + " 7 -3 12\n";
+        const std::string text = "volume 100\n" + line;
+        EXPECT_NE(format(parse(text)).find("\n" + line), std::string::npos) << key;
+    }
+}
+
 TEST(SettingsFile, LinesOfOtherFeaturesAreKeptInTheirPlaces) {
     const std::string text =
         "volume 100\nview 0\nframeskip 0\nfskipamt 1\n"
@@ -279,8 +300,15 @@ TEST(SettingsFile, LinesOfOtherFeaturesAreKeptInTheirPlaces) {
                                    "bezel 1 -1\n") +
                                std::string(kDefaultFile).substr(std::string(kDefaultFile).find("turbo6"));
     EXPECT_EQ(out, expect);
-    // "lights" is only read from older files, never written.
+    // "lights" is only read from older files, never written: it gives both
+    // lights' mode and size, which the companion files now keep.
     EXPECT_EQ(out.find("lights"), std::string::npos);
+    Parsed older = parse(text);
+    EXPECT_EQ(older.s.disk_lights.value, 2);
+    EXPECT_EQ(older.s.tape_lights.value, 2);
+    EXPECT_EQ(older.s.disk_light_size.value, 40);
+    EXPECT_EQ(older.s.tape_light_size.value, 40);
+    EXPECT_EQ(older.s.fps.value, 1);
     // A kept line longer than any real one is dropped.
     std::string longer = "volume 100\nvideo " + std::string(kKeptLineLimit + 1, '1') + "\nwarp 0\n";
     Parsed p = parse(longer);
@@ -376,6 +404,18 @@ TEST(SettingsOverrides, OneRunChoicesNeverReachTheFile) {
         {[](CommandLine& c) { c.fullscreen = 0; }, "view", &Settings::view, 1},
         {[](CommandLine& c) { c.stretch = 0; }, "view", &Settings::view, 0},
         {[](CommandLine& c) { c.stretch = 0, c.fullscreen = 1; }, "view", &Settings::view, 2},
+        {[](CommandLine& c) { c.fps = 2; }, "fps", &Settings::fps, 2},
+        {[](CommandLine& c) { c.fps_size = 20; }, "fps", &Settings::fps_size, 20},
+        {[](CommandLine& c) { c.underruns = 0; }, "osd", &Settings::osd_underruns, 0},
+        {[](CommandLine& c) { c.osd_size = 400; }, "osd", &Settings::osd_size, 400},
+        {[](CommandLine& c) { c.overruns = 1; }, "osd", &Settings::osd_overruns, 1},
+        {[](CommandLine& c) { c.speed = 2; }, "osd", &Settings::osd_speed, 2},
+        {[](CommandLine& c) { c.disk_lights = 2; }, "-fds.cfg", &Settings::disk_lights, 2},
+        {[](CommandLine& c) { c.tape_lights = 1; }, "-tape.cfg", &Settings::tape_lights, 1},
+        {[](CommandLine& c) { c.light_size = 70; }, "-fds.cfg", &Settings::disk_light_size, 70},
+        {[](CommandLine& c) { c.light_size = 70; }, "-tape.cfg", &Settings::tape_light_size, 70},
+        {[](CommandLine& c) { c.light_size = 70, c.tape_light_size = 9; }, "-tape.cfg", &Settings::tape_light_size, 9},
+        {[](CommandLine& c) { c.disk_light_size = 99; }, "-fds.cfg", &Settings::disk_light_size, 99},
     };
     for (const auto& c : cases) {
         const std::string file = default_with("view", "view 1\n");
@@ -576,4 +616,121 @@ TEST(SettingsWrite, SymlinkIsWrittenThrough) {
     ASSERT_EQ(lstat(link.c_str(), &st), 0);
     EXPECT_TRUE(S_ISLNK(st.st_mode));
     EXPECT_NE(read_file(real).find("quit-ask 0\n"), std::string::npos);
+}
+
+// The two companion files beside the settings file: their names, their
+// "lights" line, the one-run choices kept out of them, and an unreadable
+// one (or an unreadable cheat-engine file) never written over.
+TEST(SettingsCompanions, NamesLinesAndOverrides) {
+    EXPECT_EQ(companion_settings_path("/a/veltones.cfg", "-fds.cfg"), "/a/veltones-fds.cfg");
+    EXPECT_EQ(companion_settings_path("/a/My.CFG", "-tape.cfg"), "/a/My-tape.cfg");
+    EXPECT_EQ(companion_settings_path("/a/settings", "-fds.cfg"), "/a/settings-fds.cfg");
+    EXPECT_EQ(companion_settings_path("cfg", "-fds.cfg"), "cfg-fds.cfg");
+
+    const struct {
+        const char* text;
+        int mode, size;
+    } cases[] = {
+        {"# comment\nlights 2 40\n", 2, 40},
+        {"# comment\n  lights 1 5\n", 1, 5},
+        {"# comment\nlights 3 101\n", 0, 50},   // both out of range
+        {"# comment\nlights 1 4\n", 1, 50},
+        {"lights 2 40\n", 0, 50},                // the first line is the comment, always
+        {"# comment\nlight 2 40\n", 0, 50},
+        {"", 0, 50},
+    };
+    for (const auto& c : cases) {
+        OverridableSetting mode{0, 0, false}, size{50, 50, false};
+        parse_light_settings(c.text, mode, size);
+        EXPECT_EQ(mode.value, c.mode) << c.text;
+        EXPECT_EQ(size.value, c.size) << c.text;
+    }
+    EXPECT_EQ(format_light_settings("# c", 2, 35), "# c\nlights 2 35\n");
+
+    ProgramSettingsGuard guard;
+    TempDir t;
+    set_settings_path(t.path + "v.cfg");
+    write_file(t.path + "v-fds.cfg", "# old\nlights 1 30\n");
+    program_settings() = Settings{};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(read_settings(), SettingsRead::missing);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(program_settings().disk_lights.value, 1);
+    EXPECT_EQ(program_settings().disk_light_size.value, 30);
+    CommandLine cl;
+    cl.disk_lights = 2;
+    cl.tape_lights = 2;
+    cl.light_size = 80;
+    settings_apply_command_line(cl, program_settings());
+    EXPECT_EQ(program_settings().disk_lights.value, 2);
+    ASSERT_TRUE(write_settings());
+    EXPECT_EQ(read_file(t.path + "v-fds.cfg"),
+              "# VeltoNES - Famicom Disk System settings (only what the Disk System uses)\nlights 1 30\n");
+    EXPECT_EQ(read_file(t.path + "v-tape.cfg"),
+              "# VeltoNES - Family BASIC Data Recorder settings (only what the tape uses)\nlights 0 50\n");
+    // A change from the menu is saved.
+    change_setting(program_settings().tape_lights, 1);
+    ASSERT_TRUE(write_settings());
+    EXPECT_NE(read_file(t.path + "v-tape.cfg").find("\nlights 1 50\n"), std::string::npos);
+    // The cheat engine's settings are written beside them.
+    EXPECT_EQ(read_file(t.path + "v-cheats.cfg").substr(0, 1), "#");
+}
+
+TEST(SettingsCompanions, UnreadableCompanionIsNeverReplaced) {
+    ProgramSettingsGuard guard;
+    for (const char* suffix : {"-fds.cfg", "-tape.cfg"}) {
+        SCOPED_TRACE(suffix);
+        TempDir t;
+        set_settings_path(t.path + "v.cfg");
+        const std::string companion = t.path + "v" + suffix;
+        ASSERT_EQ(mkdir(companion.c_str(), 0755), 0);
+        program_settings() = Settings{};
+        testing::internal::CaptureStdout();
+        read_settings();
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_NE(out.find("VeltoNES: cannot read the settings file " + companion), std::string::npos) << out;
+        EXPECT_TRUE(write_settings());  // the main file is written
+        struct stat st;
+        ASSERT_EQ(stat(companion.c_str(), &st), 0);
+        EXPECT_TRUE(S_ISDIR(st.st_mode));
+        EXPECT_NE(read_file(t.path + "v.cfg").find("volume 100\n"), std::string::npos);
+    }
+    // The cheat engine's settings file likewise.
+    TempDir t;
+    const std::string cheats = t.path + "v-cheats.cfg";
+    ASSERT_EQ(mkdir(cheats.c_str(), 0755), 0);
+    auto engine = std::make_unique<CheatEngine>();
+    testing::internal::CaptureStdout();
+    read_cheat_settings(*engine, cheats);
+    EXPECT_FALSE(write_cheat_settings(*engine, cheats));
+    testing::internal::GetCapturedStdout();
+    struct stat st;
+    ASSERT_EQ(stat(cheats.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISDIR(st.st_mode));
+}
+
+// The menu's setters of the on-screen info: the choice is in force and
+// saved at once, also over a command-line choice; out of range changes nothing.
+TEST(SettingsCompanions, InfoSettersSaveAtOnce) {
+    ProgramSettingsGuard guard;
+    TempDir t;
+    set_settings_path(t.path + "v.cfg");
+    program_settings() = Settings{};
+    CommandLine cl;
+    cl.fps = 2;
+    cl.tape_lights = 2;
+    settings_apply_command_line(cl, program_settings());
+    EXPECT_TRUE(set_info_setting(INFO_FPS, 1));
+    EXPECT_TRUE(set_info_setting(INFO_PANEL_SIZE, 400));
+    EXPECT_TRUE(set_info_setting(INFO_TAPE_LIGHT_SIZE, 5));
+    EXPECT_EQ(program_settings().fps.value, 1);
+    EXPECT_FALSE(program_settings().fps.overridden);
+    EXPECT_NE(read_file(t.path + "v.cfg").find("\nfps 1 50\nosd 2 400 0 0\n"), std::string::npos);
+    // The tape light's mode is still the command line's, the file keeps 0.
+    EXPECT_EQ(read_file(t.path + "v-tape.cfg").substr(read_file(t.path + "v-tape.cfg").find('\n')), "\nlights 0 5\n");
+    for (auto [which, value] : {std::pair<int, int>{INFO_SPEED, 3}, {INFO_PANEL_SIZE, 24}, {INFO_DISK_LIGHT_SIZE, 101},
+                                {INFO_SETTING_COUNT, 0}, {-1, 0}})
+        EXPECT_FALSE(set_info_setting(which, value)) << which << " " << value;
+    EXPECT_EQ(program_settings().osd_speed.value, 0);
+    EXPECT_EQ(program_settings().osd_size.value, 400);
 }

@@ -60,9 +60,7 @@ TEST(Window, StartsWithGameAndQuitsCleanly) {
           << "xdotool getwindowname \"$win\"\n"
           << "xdotool getwindowgeometry \"$win\" | grep Geometry\n"
           << "sleep 1\n"
-          << "kill -TERM $pid\n"  // the quit question
-          << "sleep 0.5\n"
-          << "kill -TERM $pid\n"  // and quitting without saving
+          << "kill -TERM $pid\n"  // quits at once, without the quit question
           << "wait $pid\n"
           << "echo \"exit=$?\"\n"
           << "cat \"$3/out.txt\"\n";
@@ -73,7 +71,11 @@ TEST(Window, StartsWithGameAndQuitsCleanly) {
                                   " timeout 60 xvfb-run -a -s '-screen 0 1280x1024x24' bash '" + script + "' '" +
                                   VELTO_PROGRAM + "' '" + kDemo + "' '" + dir + "' 2>&1",
                               &status);
-        EXPECT_NE(out.find("VeltoNES 1.1 - demo.nes\n"), std::string::npos) << out;
+        // The default on-screen info: the underrun count in the title, only
+        // while an audio device is open.
+        const bool audio = std::string(driver) == "dummy";
+        EXPECT_NE(out.find(audio ? "VeltoNES 1.1 - demo.nes   [UR " : "VeltoNES 1.1 - demo.nes\n"), std::string::npos)
+            << out;
         EXPECT_NE(out.find("Geometry: 768x720"), std::string::npos) << out;
         EXPECT_NE(out.find("exit=0"), std::string::npos) << out;
         EXPECT_NE(out.find("VeltoNES: bye\n"), std::string::npos) << out;

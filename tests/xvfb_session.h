@@ -51,10 +51,9 @@ inline bool read_ppm(const std::string& path, Picture& pic) {
 // Runs `body` (sh) under a 1920 x 1080 virtual display in `folder` with
 // $P the program, $D the folder, `start OPTIONS...` starting it with its
 // settings and saves in the folder (pid in $pid, window in $W), `shot NAME`
-// writing $D/NAME.ppm and `finish` closing it (SIGTERM every half second
-// until it has gone: a first one may only raise the quit question, and on
-// a busy machine two close together may reach it as one) and printing
-// "exit=N". Returns the script's output.
+// writing $D/NAME.ppm and `finish` closing it (one SIGTERM, which quits
+// without the quit question) and printing "exit=N". Returns the script's
+// output.
 inline std::string run(const std::string& folder, const std::string& body) {
     std::string script = folder + "/drive.sh";
     std::ofstream(script) << "P='" << VELTO_PROGRAM << "'\nD='" << folder << "'\n"
@@ -75,13 +74,7 @@ inline std::string run(const std::string& folder, const std::string& body) {
                              "  mv \"$D/live.ppm\" \"$D/$1.ppm\"\n"
                              "}\n"
                              "finish() {\n"
-                             "  for i in 1 2 3 4 5 6 7 8 9 10; do\n"
-                             "    kill -TERM $pid 2>/dev/null\n"
-                             "    for j in 1 2 3 4 5; do\n"
-                             "      sleep 0.1\n"
-                             "      grep -qs 'State:.Z' /proc/$pid/status || [ ! -e /proc/$pid ] && break 2\n"
-                             "    done\n"
-                             "  done\n"
+                             "  kill -TERM $pid\n"
                              "  wait $pid; echo \"exit=$?\"\n"
                              "}\n"
                           << body;

@@ -66,6 +66,15 @@ int lenient_in(const OptionSpec& row, const char* text, long lo, long hi, int& o
     return -1;
 }
 
+// A file or folder name: shorter than 4096 bytes, the longest path the
+// system takes. A longer one is refused rather than cut to another name.
+constexpr size_t kPathLimit = 4096;
+int path_in(const OptionSpec& row, const char* text, std::string& out) {
+    if (std::strlen(text) >= kPathLimit) return bad_value(row, text);
+    out = text;
+    return -1;
+}
+
 template <size_t N>
 int word_in(const OptionSpec& row, const Word (&words)[N], const char* text, int& out) {
     int v;
@@ -175,10 +184,10 @@ int h_list_mappers(CommandLine&, const OptionSpec&, Args) {
     std::putchar('\n');
     return 0;
 }
-int h_info(CommandLine& cl, const OptionSpec&, Args a) {
-    cl.info = true;
-    cl.info_path = a[0];
-    return -1;
+int h_info(CommandLine& cl, const OptionSpec& s, Args a) {
+    int r = path_in(s, a[0], cl.info_path);
+    if (r < 0) cl.info = true;
+    return r;
 }
 int h_fullscreen(CommandLine& cl, const OptionSpec&, Args) { return cl.fullscreen = 1, -1; }
 int h_window(CommandLine& cl, const OptionSpec&, Args) { return cl.fullscreen = 0, -1; }
@@ -255,7 +264,7 @@ int h_fast_ppu(CommandLine& cl, const OptionSpec&, Args) { return cl.fast_ppu = 
 int h_exact_ppu(CommandLine& cl, const OptionSpec&, Args) { return cl.fast_ppu = 0, -1; }
 int h_run_ahead(CommandLine& cl, const OptionSpec& s, Args a) { return number_in(s, a[0], 0, 3, cl.run_ahead); }
 int h_game_speed(CommandLine& cl, const OptionSpec& s, Args a) { return number_in(s, a[0], 25, 400, cl.game_speed); }
-int h_dir(CommandLine& cl, const OptionSpec&, Args a) { return cl.dir = a[0], -1; }
+int h_dir(CommandLine& cl, const OptionSpec& s, Args a) { return path_in(s, a[0], cl.dir); }
 int h_random(CommandLine& cl, const OptionSpec&, Args) { return cl.random = true, -1; }
 int h_menu(CommandLine& cl, const OptionSpec&, Args) { return cl.menu = true, -1; }
 int h_menu_page(CommandLine& cl, const OptionSpec& s, Args a) {
@@ -263,10 +272,10 @@ int h_menu_page(CommandLine& cl, const OptionSpec& s, Args a) {
     if (r < 0) cl.menu = true;
     return r;
 }
-int h_cheat_scan(CommandLine& cl, const OptionSpec&, Args a) {
-    cl.cheat_scan = true;
-    cl.cheat_scan_folder = a[0];
-    return -1;
+int h_cheat_scan(CommandLine& cl, const OptionSpec& s, Args a) {
+    int r = path_in(s, a[0], cl.cheat_scan_folder);
+    if (r < 0) cl.cheat_scan = true;
+    return r;
 }
 int h_cheat(CommandLine& cl, const OptionSpec&, Args a) { return cl.cheats.emplace_back(a[0]), -1; }
 int h_cheats(CommandLine& cl, const OptionSpec& s, Args a) { return word_in(s, kOnOff, a[0], cl.cheats_enabled); }
@@ -277,11 +286,8 @@ int h_state(CommandLine& cl, const OptionSpec& s, Args a) { return number_in(s, 
 int h_state_slot(CommandLine& cl, const OptionSpec& s, Args a) { return number_in(s, a[0], 0, 10, cl.state_slot); }
 int h_machine(CommandLine& cl, const OptionSpec& s, Args a) { return word_in(s, kMachines, a[0], cl.region); }
 int h_vsync(CommandLine& cl, const OptionSpec& s, Args a) { return word_in(s, kOnOff, a[0], cl.vsync); }
-int h_dump_frame(CommandLine& cl, const OptionSpec&, Args a) { return cl.dump_frame = a[0], -1; }
-int h_log(CommandLine& cl, const OptionSpec& s, Args a) {
-    if (std::strlen(a[0]) >= 4096) return bad_value(s, a[0]);
-    return cl.log = a[0], -1;
-}
+int h_dump_frame(CommandLine& cl, const OptionSpec& s, Args a) { return path_in(s, a[0], cl.dump_frame); }
+int h_log(CommandLine& cl, const OptionSpec& s, Args a) { return path_in(s, a[0], cl.log); }
 int h_region(CommandLine& cl, const OptionSpec& s, Args a) { return word_in(s, kRegions, a[0], cl.region); }
 int h_ram_fill(CommandLine& cl, const OptionSpec& s, Args a) { return number_in(s, a[0], 0, 255, cl.ram_fill); }
 int h_no_rewind(CommandLine& cl, const OptionSpec&, Args) { return cl.no_rewind = true, -1; }
@@ -293,26 +299,29 @@ int h_side(CommandLine& cl, const OptionSpec& s, Args a) {
     if (r < 0) cl.side = n - 1;
     return r;
 }
-int h_bios(CommandLine& cl, const OptionSpec&, Args a) { return cl.bios = a[0], -1; }
-int h_config(CommandLine& cl, const OptionSpec&, Args a) { return cl.config = a[0], -1; }
-int h_save_dir(CommandLine& cl, const OptionSpec&, Args a) { return cl.save_dir = a[0], -1; }
+int h_bios(CommandLine& cl, const OptionSpec& s, Args a) { return path_in(s, a[0], cl.bios); }
+int h_config(CommandLine& cl, const OptionSpec& s, Args a) { return path_in(s, a[0], cl.config); }
+int h_save_dir(CommandLine& cl, const OptionSpec& s, Args a) { return path_in(s, a[0], cl.save_dir); }
 int h_test(CommandLine& cl, const OptionSpec& s, Args a) {
     int frames;
     int r = number_in(s, a[1], 0, INT_MAX, frames);
+    if (r < 0) r = path_in(s, a[0], cl.test_path);
     if (r >= 0) return r;
     cl.test = true;
-    cl.test_path = a[0];
     cl.test_frames = frames;
     return -1;
 }
-int h_nestest(CommandLine& cl, const OptionSpec&, Args a) {
-    cl.nestest = true;
-    cl.nestest_path = a[0];
-    return -1;
+int h_nestest(CommandLine& cl, const OptionSpec& s, Args a) {
+    int r = path_in(s, a[0], cl.nestest_path);
+    if (r < 0) cl.nestest = true;
+    return r;
 }
 int h_autostart(CommandLine&, const OptionSpec&, Args) { return setenv("VELTO_AUTOSTART", "1", 1), -1; }
 int h_autostart_a(CommandLine&, const OptionSpec&, Args) { return setenv("VELTO_AUTOSTART", "2", 1), -1; }
-int h_audio_dump(CommandLine&, const OptionSpec&, Args a) { return setenv("VELTO_AUDIO_DUMP", a[0], 1), -1; }
+int h_audio_dump(CommandLine&, const OptionSpec& s, Args a) {
+    if (std::strlen(a[0]) >= kPathLimit) return bad_value(s, a[0]);
+    return setenv("VELTO_AUDIO_DUMP", a[0], 1), -1;
+}
 int h_trace_frame(CommandLine&, const OptionSpec&, Args a) { return setenv("VELTO_TRACE_FRAME", a[0], 1), -1; }
 int h_jam_trace(CommandLine&, const OptionSpec&, Args) { return setenv("VELTO_JAMTRACE", "1", 1), -1; }
 
@@ -426,6 +435,11 @@ HeadlessOptions headless_options(const CommandLine& cl) {
 // (status 2), before anything is played that could not be saved.
 int apply_file_options(const CommandLine& cl) {
     if (!cl.log.empty()) log_set_path(cl.log);
+    // The log describes the game played in the window: a mode that only
+    // looks at a game or tests one leaves it alone, unless --log names a
+    // file for the mode's own lines.
+    else if (cl.test || cl.nestest || cl.cheat_scan || cl.info)
+        log_set_off();
     if (!cl.config.empty()) set_settings_path(cl.config);
     std::string why;
     if (!cl.save_dir.empty() && !set_save_dir(cl.save_dir, &why)) {
@@ -480,6 +494,10 @@ int parse_arguments(int argc, char** argv, CommandLine& cl) {
             continue;
         }
         if (files_only || arg[0] != '-' || arg[1] == 0) {
+            if (std::strlen(arg) >= kPathLimit) {
+                std::printf("veltones: bad value '%s' for the game file (try --help)\n", arg);
+                return 2;
+            }
             cl.game_path = arg;
             continue;
         }
@@ -496,7 +514,8 @@ int parse_arguments(int argc, char** argv, CommandLine& cl) {
         if (status >= 0) return status;
         i += row->arguments;
         if (row->handler == h_test && i + 1 < argc && ends_with(argv[i + 1], ".ppm")) {
-            cl.test_picture = argv[i + 1];
+            status = path_in(*row, argv[i + 1], cl.test_picture);
+            if (status >= 0) return status;
             i++;
         }
     }

@@ -17,6 +17,7 @@ namespace {
 std::mutex g_lock;
 std::string g_path;
 bool g_path_set = false;
+bool g_off = false;
 char g_notice[190];
 std::atomic<bool> g_notice_pending{false};
 
@@ -33,6 +34,7 @@ void write_line(const char* level, const char* module, const char* message, cons
         g_path = program_dir() + "errors.log";
         g_path_set = true;
     }
+    if (g_off) return;
     // Opened without blocking: a log path that names a FIFO with no reader
     // loses the line instead of stalling the game load that writes it.
     int flags = O_WRONLY | O_CREAT | O_NONBLOCK | O_CLOEXEC | (truncate ? O_TRUNC : O_APPEND);
@@ -56,7 +58,13 @@ bool log_set_path(const std::string& path) {
     std::lock_guard<std::mutex> hold(g_lock);
     g_path = path;
     g_path_set = true;
+    g_off = false;
     return true;
+}
+
+void log_set_off() {
+    std::lock_guard<std::mutex> hold(g_lock);
+    g_off = true;
 }
 
 const std::string& log_path() {

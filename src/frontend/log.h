@@ -6,6 +6,8 @@
 // Replaces the log path (--log FILE); paths of 4096 bytes or more are refused.
 bool log_set_path(const std::string& path);
 const std::string& log_path();
+// No log for this run: lines are dropped and the file is left as it is.
+void log_set_off();
 // Empties the log and writes the INFO "load: game started" line.
 void log_game_started(const char* game_path);
 void log_warn(const char* module, const char* message, const char* detail);

@@ -36,7 +36,8 @@ const std::string& program_dir() { return paths().program; }
 
 const std::string& settings_path() { return paths().settings; }
 
-void set_settings_path(const std::string& path) { paths().settings = path.substr(0, 4095); }
+// The command line refuses a path too long for the system, so it is taken whole.
+void set_settings_path(const std::string& path) { paths().settings = path; }
 
 const std::string& save_dir() {
     Paths& p = paths();

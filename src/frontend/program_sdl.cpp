@@ -11,9 +11,11 @@
 #include "core/emu_thread.h"
 #include "frontend/cmdline.h"
 #include "frontend/log.h"
+#include "frontend/osd_sdl.h"
 #include "frontend/program.h"
 #include "frontend/render_sdl.h"
 #include "frontend/settings.h"
+#include "frontend/start_choices.h"
 #include "frontend/title_notice.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
@@ -50,17 +52,20 @@ struct MainState {
     bool write_test = false;  // VELTO_WRITE_TEST: save a state and the settings on every pass
 };
 
-// A closed terminal (SIGHUP) ends the program the way SIGTERM does (SDL
-// turns that one into a quit event): through the normal shut-down, which
-// stores the battery RAM and the settings.
-volatile std::sig_atomic_t g_hangup = 0;
-extern "C" void on_hangup(int) { g_hangup = 1; }
+// A closed terminal (SIGHUP), `kill` (SIGTERM) and Ctrl+C (SIGINT) end the
+// program through the normal shut-down, which stores the battery RAM and the
+// settings, without the quit question: nobody is there to answer it. SDL's
+// own handlers would turn the last two into a quit event (the question), so
+// it is told to leave them to us.
+volatile std::sig_atomic_t g_stop_signal = 0;
+extern "C" void on_stop_signal(int) { g_stop_signal = 1; }
 
-void catch_hangup() {
+void catch_stop_signals() {
+    SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     struct sigaction sa {};
-    sa.sa_handler = on_hangup;
+    sa.sa_handler = on_stop_signal;
     sigemptyset(&sa.sa_mask);
-    sigaction(SIGHUP, &sa, nullptr);
+    for (int sig : {SIGHUP, SIGTERM, SIGINT}) sigaction(sig, &sa, nullptr);
 }
 
 // Failures and state results: in the window title and as the menu's
@@ -82,7 +87,10 @@ void serve_notices(Emulator& e, MainState& s) {
     // the error notice that names the reason is already showing.
     if (result == STATE_FAILED && !title_notice_shows_error(s.notice, now))
         title_notice_set(s.notice, "No saved state for this game yet", now, kStateNoticeMs);
-    if (title_notice_changed(s.notice, now)) set_window_title_text(title_with_notice(s.base_title, s.notice, now));
+    if (title_notice_changed(s.notice, now)) {
+        osd_set_base_title(title_with_notice(s.base_title, s.notice, now));
+        osd_update_title();
+    }
 }
 
 // Focus lost: with focus-pause on, a running game pauses until focus returns.
@@ -148,22 +156,13 @@ void handle_events(Emulator& e, MainState& s) {
 int run_windowed(CommandLine& cl, Emulator& e) {
     // One-run choices of the command line, and the settings in force (the
     // file's values with the command line's overrides over them).
-    if (cl.region >= -1) e.load_settings.region = cl.region;
-    e.load_settings.ram_fill = cl.ram_fill;
-    if (cl.ram_fill >= 0) e.console.ram_fill = static_cast<uint8_t>(cl.ram_fill);
+    apply_start_choices(cl, e);
     const Settings& settings = program_settings();
-    e.run_ahead = settings.run_ahead.value;
-    emu_set_game_speed(e, settings.game_speed.value);
-    e.requests.warp_mode.store(static_cast<uint8_t>(settings.warp.value));
-    e.handoff.frame_skip = static_cast<uint32_t>(settings.frameskip.value);
     controllers_set_swap_pads(cl.swap_pads);
-    if (cl.accessory >= 0) accessory_set_pending(e.input, cl.accessory);
     accessory_set_picture_source(picture_rect_in_window);
 
-    // Rewind history unless asked not to.
-    if (!cl.no_rewind) rewind_allocate(e.rewind);
-
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
+    catch_stop_signals();
     // Sound is started on its own: a machine without a usable audio driver
     // still runs the game, paced by the clock (open_audio says so).
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_JOYSTICK | SDL_INIT_GAMECONTROLLER) != 0) {
@@ -179,6 +178,7 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     }
     set_view_mode(settings.view.value);
     open_audio(e.ring);
+    osd_attach(e.handoff, e.ring);
     set_audio_volume(settings.volume.value);
 
     bool loaded = false;
@@ -191,20 +191,13 @@ int run_windowed(CommandLine& cl, Emulator& e) {
         loaded = emu_load_game(e, cl.game_path.c_str());
     }
     if (!loaded) e.requests.paused.store(true);
-    // --state-slot presets the slot (the one the quit question offers);
-    // --state also asks for a load of it once the game has started.
-    if (loaded && cl.state_slot >= 0) e.requests.state_slot.store(static_cast<uint8_t>(cl.state_slot));
-    if (loaded && cl.load_state >= 0) {
-        e.requests.state_slot.store(static_cast<uint8_t>(cl.load_state));
-        e.requests.state_request.store(STATE_LOAD);
-    }
+    apply_after_start(cl, e, loaded);
     menu_start(e, cl, loaded);
     if (!render_gpu_fallback_reason().empty()) show_notice(program_menu(), NOTICE_GPU, render_gpu_fallback_reason());
     e.requests.title_refresh.store(true);
     MainState s;
     s.write_test = std::getenv("VELTO_WRITE_TEST") != nullptr;
     e.battery_every_frame = s.write_test;
-    catch_hangup();
     if (!emu_thread_start(e)) {
         std::printf("VeltoNES: cannot start the emulation thread\n");
         close_audio();
@@ -215,13 +208,14 @@ int run_windowed(CommandLine& cl, Emulator& e) {
 
     while (true) {
         handle_events(e, s);
-        if (menu_wants_quit() || g_hangup) break;
+        if (menu_wants_quit() || g_stop_signal) break;
         poll_input(e, e.requests.menu_open.load());
         if (palette_state().settings_changed.exchange(false, std::memory_order_acq_rel)) write_settings();
         if (e.requests.title_refresh.exchange(false, std::memory_order_acq_rel)) {
             s.region = e.console.region;
             s.base_title = window_title(e, e.requests.game_running.load());
-            set_window_title_text(title_with_notice(s.base_title, s.notice, SDL_GetTicks()));
+            osd_set_base_title(title_with_notice(s.base_title, s.notice, SDL_GetTicks()));
+            osd_update_title();
             menu_game_changed(e);
         }
         serve_notices(e, s);
@@ -232,6 +226,7 @@ int run_windowed(CommandLine& cl, Emulator& e) {
         }
         menu_main_pass();
         if (menu_wants_quit()) break;
+        osd_set_panel_allowed(program_menu().page == PAGE_NONE);
 
         bool frame_waiting = (e.handoff.ready_slot.load(std::memory_order_acquire) & 4) != 0;
         bool running = e.requests.game_running.load() && !e.requests.paused.load();

@@ -11,12 +11,15 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <strings.h>
+#include <utility>
 #include <vector>
 
 #include "cart/save_file.h"
 #include "frontend/log.h"
 #include "frontend/options.h"
 #include "frontend/paths.h"
+#include "services/cheats.h"
 #include "video/palette.h"
 #include "video/video_presets.h"
 
@@ -67,8 +70,6 @@ int kept_index(int key) {
         case KEY_CURVE4: return KEPT_CURVE4;
         case KEY_CURVE: return KEPT_CURVE;
         case KEY_SLIDE: return KEPT_SLIDE;
-        case KEY_FPS: return KEPT_FPS;
-        case KEY_OSD: return KEPT_OSD;
         case KEY_DRIVE_SOUNDS: return KEPT_DRIVE_SOUNDS;
         case KEY_BEZEL: return KEPT_BEZEL;
         default: return -1;
@@ -161,9 +162,21 @@ void read_key(int key, const char*& p, Settings& s, Bindings& b, const std::stri
             if (read_int(p, v) && v >= 1 && v <= 9) s.fskipamt = v;
             break;
         case KEY_LIGHTS:
-            // Older files: the light settings now live in the companion files.
-            rest_of_line(p);
+            // Older files: both lights' mode and size. The companion files,
+            // read afterwards, hold them now.
+            if (read_int(p, v) && v >= 0 && v <= 2) s.disk_lights.value = s.tape_lights.value = v;
+            if (read_int(p, v) && v >= 5 && v <= 100) s.disk_light_size.value = s.tape_light_size.value = v;
             break;
+        case KEY_FPS:
+            if (read_int(p, v) && v >= 0 && v <= 2) s.fps.value = v;
+            if (read_int(p, v) && v >= 5 && v <= 100) s.fps_size.value = v;
+            break;
+        case KEY_OSD: {
+            OverridableSetting* modes[] = {&s.osd_underruns, &s.osd_size, &s.osd_overruns, &s.osd_speed};
+            for (int i = 0; i < 4 && read_int(p, v); i++)
+                if (i == 1 ? v >= 25 && v <= 400 : v >= 0 && v <= 2) modes[i]->value = v;
+            break;
+        }
         case KEY_WARP:
             if (read_int(p, v) && v >= 0 && v <= 2) s.warp.value = v;
             break;
@@ -238,6 +251,72 @@ constexpr int64_t kSettingsFileLimit = 1 << 20;
 // choices.
 bool g_file_kept = false;
 
+// The two companion files, each kept like the main file when it exists but
+// cannot be read.
+struct Companion {
+    const char* suffix;
+    const char* comment;
+    OverridableSetting Settings::*mode;
+    OverridableSetting Settings::*size;
+    std::string kept;     // the path of the file found unreadable, or empty
+    std::string written;  // the path and text last written: unchanged files are not written again
+};
+Companion g_companions[] = {
+    {"-fds.cfg", "# VeltoNES - Famicom Disk System settings (only what the Disk System uses)", &Settings::disk_lights,
+     &Settings::disk_light_size, "", ""},
+    {"-tape.cfg", "# VeltoNES - Family BASIC Data Recorder settings (only what the tape uses)", &Settings::tape_lights,
+     &Settings::tape_light_size, "", ""},
+};
+
+// A small settings file at `path` into `text`; an unreadable one is reported
+// and marked kept, a missing one leaves `text` empty.
+bool read_small_file(const std::string& path, std::string& text, bool& kept) {
+    std::vector<uint8_t> bytes;
+    std::string why;
+    FileRead r = read_regular_file(path, bytes, kSettingsFileLimit, &why);
+    kept = r == FileRead::unreadable || r == FileRead::too_large;
+    if (r == FileRead::ok) {
+        text.assign(bytes.begin(), bytes.end());
+        return true;
+    }
+    if (kept) {
+        if (r == FileRead::too_large) why = "larger than 1 MB, so not a settings file";
+        std::printf("VeltoNES: cannot read the settings file %s (%s); running on defaults and leaving the file "
+                    "as it is\n",
+                    path.c_str(), why.c_str());
+        log_error("settings", "settings file unreadable: running on defaults, the file is kept",
+                  (path + ": " + why).c_str());
+    }
+    return false;
+}
+
+void read_companions(Settings& s) {
+    for (Companion& c : g_companions) {
+        std::string text;
+        std::string path = companion_settings_path(settings_path(), c.suffix);
+        bool kept = false;
+        if (read_small_file(path, text, kept)) parse_light_settings(text.c_str(), s.*c.mode, s.*c.size);
+        c.kept = kept ? path : "";
+        c.written.clear();
+    }
+}
+
+void write_companions(const Settings& s) {
+    for (Companion& c : g_companions) {
+        std::string path = companion_settings_path(settings_path(), c.suffix);
+        if (path == c.kept) continue;
+        std::string error;
+        std::string text =
+            format_light_settings(c.comment, setting_file_value(s.*c.mode), setting_file_value(s.*c.size));
+        if (c.written == path + '\n' + text) continue;
+        if (write_text_file_replacing(path, text, &error))
+            c.written = path + '\n' + text;
+        else
+            std::printf("VeltoNES: could not write the settings file %s (%s); the previous file is kept\n",
+                        path.c_str(), error.c_str());
+    }
+}
+
 }  // namespace
 
 void override_setting(OverridableSetting& s, int value) {
@@ -249,6 +328,33 @@ void override_setting(OverridableSetting& s, int value) {
 void change_setting(OverridableSetting& s, int value) {
     s.value = value;
     s.overridden = false;
+}
+
+void reset_info_settings(Settings& s) {
+    const Settings defaults;
+    for (OverridableSetting Settings::*field :
+         {&Settings::fps, &Settings::fps_size, &Settings::osd_underruns, &Settings::osd_size, &Settings::osd_overruns,
+          &Settings::osd_speed, &Settings::disk_lights, &Settings::disk_light_size, &Settings::tape_lights,
+          &Settings::tape_light_size})
+        change_setting(s.*field, (defaults.*field).value);
+}
+
+bool set_info_setting(int which, int value) {
+    struct Row {
+        OverridableSetting Settings::*field;
+        int lo, hi;
+    };
+    static const Row kRows[INFO_SETTING_COUNT] = {
+        {&Settings::fps, 0, 2},         {&Settings::osd_underruns, 0, 2},  {&Settings::osd_overruns, 0, 2},
+        {&Settings::osd_speed, 0, 2},   {&Settings::osd_size, 25, 400},    {&Settings::disk_lights, 0, 2},
+        {&Settings::tape_lights, 0, 2}, {&Settings::disk_light_size, 5, 100}, {&Settings::tape_light_size, 5, 100},
+    };
+    if (which < 0 || which >= INFO_SETTING_COUNT) return false;
+    const Row& row = kRows[which];
+    if (value < row.lo || value > row.hi) return false;
+    change_setting(program_settings().*row.field, value);
+    write_settings();
+    return true;
 }
 
 void parse_settings(const char* text, Settings& s, Bindings& b, const std::string& program_folder) {
@@ -287,7 +393,12 @@ std::string format_settings(const Settings& s, const Bindings& b, bool ports_swa
     add_line(out, "view", setting_file_value(s.view));
     add_line(out, "frameskip", setting_file_value(s.frameskip));
     add_line(out, "fskipamt", s.fskipamt);
-    for (int key : {KEY_VIDEO, KEY_VIDEO2, KEY_CURVE4, KEY_CURVE, KEY_SLIDE, KEY_FPS, KEY_OSD}) add_kept(out, s, key);
+    for (int key : {KEY_VIDEO, KEY_VIDEO2, KEY_CURVE4, KEY_CURVE, KEY_SLIDE}) add_kept(out, s, key);
+    out += "fps " + std::to_string(setting_file_value(s.fps)) + " " + std::to_string(setting_file_value(s.fps_size)) +
+           "\n";
+    out += "osd " + std::to_string(setting_file_value(s.osd_underruns)) + " " +
+           std::to_string(setting_file_value(s.osd_size)) + " " + std::to_string(setting_file_value(s.osd_overruns)) +
+           " " + std::to_string(setting_file_value(s.osd_speed)) + "\n";
     add_line(out, "warp", setting_file_value(s.warp));
     add_line(out, "palette", s.palette);
     add_line(out, "border", s.border);
@@ -318,6 +429,43 @@ void settings_apply_command_line(const CommandLine& cl, Settings& s) {
     if (cl.fast_ppu >= 0) override_setting(s.fast_ppu, cl.fast_ppu);
     if (cl.run_ahead >= 0) override_setting(s.run_ahead, cl.run_ahead);
     if (cl.game_speed >= 0) override_setting(s.game_speed, cl.game_speed);
+    // On-screen info and lights.
+    const std::pair<int, OverridableSetting*> info[] = {
+        {cl.fps, &s.fps},
+        {cl.fps_size, &s.fps_size},
+        {cl.underruns, &s.osd_underruns},
+        {cl.osd_size, &s.osd_size},
+        {cl.overruns, &s.osd_overruns},
+        {cl.speed, &s.osd_speed},
+        {cl.disk_lights, &s.disk_lights},
+        {cl.tape_lights, &s.tape_lights},
+        {cl.disk_light_size >= 0 ? cl.disk_light_size : cl.light_size, &s.disk_light_size},
+        {cl.tape_light_size >= 0 ? cl.tape_light_size : cl.light_size, &s.tape_light_size},
+    };
+    for (const auto& [value, setting] : info)
+        if (value >= 0) override_setting(*setting, value);
+}
+
+std::string companion_settings_path(const std::string& settings_file, const char* suffix) {
+    std::string base = settings_file;
+    size_t n = base.size();
+    if (n >= 4 && strcasecmp(base.c_str() + n - 4, ".cfg") == 0) base.resize(n - 4);
+    return base + suffix;
+}
+
+std::string format_light_settings(const char* comment, int mode, int size) {
+    return std::string(comment) + "\nlights " + std::to_string(mode) + " " + std::to_string(size) + "\n";
+}
+
+void parse_light_settings(const char* text, OverridableSetting& mode, OverridableSetting& size) {
+    const char* p = text;
+    skip_line(p);  // the comment line
+    while (*p && is_space(*p)) p++;
+    if (!word_at(p, "lights")) return;
+    p += 6;
+    int v = 0;
+    if (read_int(p, v) && v >= 0 && v <= 2) mode.value = v;
+    if (read_int(p, v) && v >= 5 && v <= 100) size.value = v;
 }
 
 bool write_text_file_replacing(const std::string& path, const std::string& text, std::string* error) {
@@ -373,6 +521,7 @@ SettingsRead read_settings() {
     palette_read_setting(s.palette);
     border_read_setting(s.border);
     read_video_keys(s, path);
+    read_companions(s);
     if (r == FileRead::ok) return SettingsRead::read;
     return g_file_kept ? SettingsRead::kept_unreadable : SettingsRead::missing;
 }
@@ -403,9 +552,12 @@ std::string stored_folder(const std::string& folder, const std::string& program_
 }
 
 bool write_settings() {
+    Settings& s = program_settings();
+    write_companions(s);
+    CheatEngine& cheats = cheat_engine();
+    write_cheat_settings(cheats, cheat_settings_path(settings_path()));
     // An unreadable file stays as it was; that was said once at start-up.
     if (g_file_kept) return false;
-    Settings& s = program_settings();
     s.palette = palette_setting_value();
     s.border = border_setting_value();
     const InputSettings& input = input_settings();

@@ -8,6 +8,7 @@
 #include "core/frame_handoff.h"
 #include "frontend/bezel_sdl.h"
 #include "frontend/gpu_sdl.h"
+#include "frontend/osd_sdl.h"
 #include "frontend/render_sdl.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
@@ -160,6 +161,7 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
     g_win.last_output_h = h;
     update_picture(cells, fresh, pic.h);
     bezel_draw(true);
+    Rect visible = pic;
     // Without a filtered picture (no texture) the menu is still drawn.
     if (g_win.have_picture) {
         int border = palette_state().border_mode;
@@ -179,8 +181,10 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
             render_copy(g_win.picture, nullptr, &dest_rect);
             render_clip(nullptr);
         }
+        visible = Rect{clip.x, clip.y, clip.w, clip.h};
     }
     bezel_draw(false);
+    osd_present(w, h, visible, region);
     if (g_hooks.overlay) g_hooks.overlay(g_win.canvas, w, h);
 }
 
@@ -228,6 +232,7 @@ bool open_window(const WindowConfig& config) {
 
 void close_window() {
     vfx_release();
+    osd_close();
     if (g_win.game) render_texture_destroy(g_win.game);
     if (g_win.canvas) render_texture_destroy(g_win.canvas);
     bezel_forget();

@@ -337,11 +337,11 @@ void reset_all_settings(Menu& m) {
     change_setting(s.game_speed, 100);
     set_game_speed(m.emu->requests, 100);
     s.quit_ask = true;
+    reset_info_settings(s);
     // The settings of features this build keeps only as lines (filters,
-    // on-screen info, drive sounds, bezel): without their lines a build that
-    // has them starts from their defaults.
-    for (int k : {KEPT_VIDEO, KEPT_VIDEO2, KEPT_CURVE4, KEPT_CURVE, KEPT_SLIDE, KEPT_FPS, KEPT_OSD,
-                  KEPT_DRIVE_SOUNDS, KEPT_BEZEL})
+    // drive sounds, bezel): without their lines a build that has them starts
+    // from their defaults.
+    for (int k : {KEPT_VIDEO, KEPT_VIDEO2, KEPT_CURVE4, KEPT_CURVE, KEPT_SLIDE, KEPT_DRIVE_SOUNDS, KEPT_BEZEL})
         s.kept[k].clear();
     menu_settings_changed(m);
 }

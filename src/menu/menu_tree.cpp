@@ -58,6 +58,23 @@ void set_frameskip(Menu& m, int v) {
     m.emu->requests.frame_skip_request.store(static_cast<int8_t>(v));
 }
 int frameskip(Menu&) { return S().frameskip.value; }
+// On-screen info: the choices are 0 off, 1 on the screen, 2 in the title;
+// the lights number screen and title the other way round.
+int light_choice(int mode) { return mode == 1 ? 2 : mode == 2 ? 1 : 0; }
+void set_fps(Menu&, int v) { change_setting(S().fps, v); }
+int fps(Menu&) { return S().fps.value; }
+void set_underruns(Menu&, int v) { change_setting(S().osd_underruns, v); }
+int underruns(Menu&) { return S().osd_underruns.value; }
+void set_overruns(Menu&, int v) { change_setting(S().osd_overruns, v); }
+int overruns(Menu&) { return S().osd_overruns.value; }
+void set_speed_info(Menu&, int v) { change_setting(S().osd_speed, v); }
+int speed_info(Menu&) { return S().osd_speed.value; }
+void set_disk_light(Menu&, int v) { change_setting(S().disk_lights, light_choice(v)); }
+int disk_light(Menu&) { return light_choice(S().disk_lights.value); }
+void set_tape_light(Menu&, int v) { change_setting(S().tape_lights, light_choice(v)); }
+int tape_light(Menu&) { return light_choice(S().tape_lights.value); }
+void set_osd_size(Menu&, int v) { change_setting(S().osd_size, v); }
+int osd_size(Menu&) { return S().osd_size.value; }
 
 // Sound.
 void set_volume(Menu& m, int v) {
@@ -120,8 +137,8 @@ int accessory(Menu&) { return 0; }
         ACT(0, "Slot 8", action, 8, nullptr), ACT(0, "Slot 9", action, 9, nullptr),                         \
         ACT(0, "Slot 10", action, 10, nullptr)
 
-#define INFO_CHOICES RADIO(0, 0, "Off", nullptr, nullptr, nullptr), RADIO(0, 1, "On the screen", nullptr, nullptr, nullptr), \
-        RADIO(0, 2, "In the title bar", nullptr, nullptr, nullptr)
+#define INFO_CHOICES(set, get) RADIO(0, 0, "Off", set, get, nullptr), RADIO(0, 1, "On the screen", set, get, nullptr), \
+        RADIO(0, 2, "In the title bar", set, get, nullptr)
 
 const char kBezelHelp[] = "Not with a bezel: the picture keeps the TV shape in the bezel's screen.";
 
@@ -206,34 +223,34 @@ const MenuItem kItems[] = {
             "What the program shows over the picture or in the window title while you play: speed, sound trouble, the disk drive and the cassette."),
             SUB(0, "_FPS (frames per second)",
                 "How many frames the console runs each second: 60.1 for an American or Japanese console at full speed, 50 for a European one."),
-                INFO_CHOICES,
+                INFO_CHOICES(set_fps, fps),
             END,
             SUB(0, "Audio _underruns (UR)",
                 "UR: how often the sound ran dry since the program started: each one is a short crackle, when the computer was too busy to keep up."),
-                INFO_CHOICES,
+                INFO_CHOICES(set_underruns, underruns),
             END,
             SUB(0, "Audio o_verruns (OR)",
                 "OR: how often the sound buffer was full and sound was thrown away since the program started, when the emulator ran ahead of the sound card."),
-                INFO_CHOICES,
+                INFO_CHOICES(set_overruns, overruns),
             END,
             SUB(0, "Running s_peed (SP)",
                 "SP: how fast the emulator is running, in percent of the real console's speed: 100 % is full speed, more in fast forward, less when the computer cannot keep up."),
-                INFO_CHOICES,
+                INFO_CHOICES(set_speed_info, speed_info),
             END,
             SUB(0, "_Disk drive (floppy)",
                 "Disk System games: a drive light (red while reading), the disk side in the drive and a bar with where the head is on the disk."),
-                INFO_CHOICES,
+                INFO_CHOICES(set_disk_light, disk_light),
             END,
             SUB(0, "_Tape (cassette)",
                 "Family BASIC data recorder: a light (green playing, red recording), the time on the tape and a bar with how far it has got."),
-                INFO_CHOICES,
+                INFO_CHOICES(set_tape_light, tape_light),
             END,
             SEP,
             SUB(0, "Overlay _size", "How big the on-screen info is. 100 % grows with the window."),
-                RADIO(0, 50, "50 %", nullptr, nullptr, nullptr), RADIO(0, 75, "75 %", nullptr, nullptr, nullptr),
-                RADIO(0, 100, "100 %", nullptr, nullptr, nullptr), RADIO(0, 125, "125 %", nullptr, nullptr, nullptr),
-                RADIO(0, 150, "150 %", nullptr, nullptr, nullptr), RADIO(0, 200, "200 %", nullptr, nullptr, nullptr),
-                RADIO(0, 300, "300 %", nullptr, nullptr, nullptr),
+                RADIO(0, 50, "50 %", set_osd_size, osd_size, nullptr), RADIO(0, 75, "75 %", set_osd_size, osd_size, nullptr),
+                RADIO(0, 100, "100 %", set_osd_size, osd_size, nullptr), RADIO(0, 125, "125 %", set_osd_size, osd_size, nullptr),
+                RADIO(0, 150, "150 %", set_osd_size, osd_size, nullptr), RADIO(0, 200, "200 %", set_osd_size, osd_size, nullptr),
+                RADIO(0, 300, "300 %", set_osd_size, osd_size, nullptr),
             END,
         END,
         CHECK(0, "Be_zel", nullptr, nullptr,

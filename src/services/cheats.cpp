@@ -374,9 +374,17 @@ std::string cheat_settings_path(const std::string& settings_file) {
 }
 
 void read_cheat_settings(CheatEngine& e, const std::string& path) {
+    {
+        std::lock_guard<std::mutex> guard(e.lock);
+        e.settings_written.clear();
+    }
     std::FILE* f = std::fopen(path.c_str(), "r");
     if (!f) {
-        if (errno != ENOENT) std::printf("VeltoNES: cheats: '%s' could not be read\n", path.c_str());
+        if (errno != ENOENT) {
+            std::printf("VeltoNES: cheats: '%s' could not be read\n", path.c_str());
+            std::lock_guard<std::mutex> guard(e.lock);
+            e.settings_kept = true;
+        }
         return;
     }
     std::lock_guard<std::mutex> guard(e.lock);
@@ -400,6 +408,10 @@ void read_cheat_settings(CheatEngine& e, const std::string& path) {
             }
         }
     }
+    if (std::ferror(f)) {
+        std::printf("VeltoNES: cheats: '%s' could not be read\n", path.c_str());
+        e.settings_kept = true;
+    }
     std::fclose(f);
     bump(e);
 }
@@ -408,15 +420,23 @@ bool write_cheat_settings(CheatEngine& e, const std::string& path) {
     char text[128];
     {
         std::lock_guard<std::mutex> guard(e.lock);
+        if (e.settings_kept) return false;
         // Choices made on the command line hold for this run only.
         bool on = e.switch_overridden ? e.saved_on : e.cheats_on;
         int minutes = e.minutes_overridden ? e.saved_minutes : e.deep_minutes;
         std::snprintf(text, sizeof text, "# Velto cheat engine settings\nenabled %d\ndeep_minutes %d\n", on ? 1 : 0,
                       minutes);
     }
+    const std::string written = path + '\n' + text;
+    {
+        std::lock_guard<std::mutex> guard(e.lock);
+        if (e.settings_written == written) return true;
+    }
     if (!write_file_replacing(path, reinterpret_cast<const uint8_t*>(text), std::strlen(text))) {
         std::printf("VeltoNES: could not write '%s'\n", path.c_str());
         return false;
     }
+    std::lock_guard<std::mutex> guard(e.lock);
+    e.settings_written = written;
     return true;
 }

@@ -60,6 +60,8 @@ struct CheatEngine {
     bool switch_overridden = false;    // --cheats given this run
     int deep_minutes = 2;              // 1-10, in force
     int saved_minutes = 2;             // as the settings file keeps it
+    bool settings_kept = false;        // the settings file exists but could not be read: never written over
+    std::string settings_written;      // the path and text last written: an unchanged file is not written again
     bool minutes_overridden = false;   // --cheat-minutes given this run
     bool deep_running = false;         // RAM holds pause while the deep search plays
     std::vector<std::string> command_line_codes;  // used once, for the first game
