@@ -20,6 +20,7 @@
 #include "frontend/log.h"
 #include "frontend/paths.h"
 #include "frontend/settings.h"
+#include "frontend/tape_lights.h"
 #include "input/accessories.h"
 #include "video/palette.h"
 #include "video/video_settings.h"
@@ -543,6 +544,8 @@ void apply_picture_options(const CommandLine& cl) {
 
 void apply_command_line_overrides(CommandLine& cl) {
     settings_apply_command_line(cl, program_settings());
+    read_tape_settings();
+    tape_lights_take_command_line(cl.tape_lights, cl.tape_light_size, cl.light_size);
     apply_picture_options(cl);
     if (cl.palette >= 0) palette_apply_override(cl.palette);
     if (cl.border >= 0) border_apply_override(cl.border);

@@ -14,9 +14,11 @@
 #include <vector>
 
 #include "cart/save_file.h"
+#include "frontend/drive_sound.h"
 #include "frontend/log.h"
 #include "frontend/options.h"
 #include "frontend/paths.h"
+#include "frontend/tape_lights.h"
 #include "video/palette.h"
 
 namespace {
@@ -348,6 +350,7 @@ SettingsRead read_settings() {
     }
     palette_read_setting(s.palette);
     border_read_setting(s.border);
+    drive_sound_read_setting(s.kept[KEPT_DRIVE_SOUNDS]);
     if (r == FileRead::ok) return SettingsRead::read;
     return g_file_kept ? SettingsRead::kept_unreadable : SettingsRead::missing;
 }
@@ -378,11 +381,14 @@ std::string stored_folder(const std::string& folder, const std::string& program_
 }
 
 bool write_settings() {
+    // The tape light's companion file is a file of its own.
+    write_tape_settings();
     // An unreadable file stays as it was; that was said once at start-up.
     if (g_file_kept) return false;
     Settings& s = program_settings();
     s.palette = palette_setting_value();
     s.border = border_setting_value();
+    s.kept[KEPT_DRIVE_SOUNDS] = drive_sound_setting_text();
     const InputSettings& input = input_settings();
     std::string error;
     const std::string& path = settings_path();

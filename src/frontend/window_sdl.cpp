@@ -8,8 +8,10 @@
 #include "core/frame_handoff.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
+#include "input/aim_geometry.h"
 #include "video/palette.h"
 #include "video/pipeline.h"
+#include "video/video_settings.h"
 
 namespace {
 
@@ -30,6 +32,7 @@ struct WindowState {
 
 WindowState g_win;
 PresentHooks g_hooks;
+AimSource g_aim = nullptr;
 
 struct AudioState {
     SDL_AudioDeviceID device = 0;
@@ -123,6 +126,21 @@ void update_picture(const uint16_t* cells, bool fresh, int picture_height) {
     g_win.have_picture = true;
 }
 
+// The light gun's or the tablet's aim: a white cross with a black outline.
+void draw_aim_cross(const Rect& pic) {
+    int ax = -1, ay = -1;
+    if (!g_aim || !g_aim(&ax, &ay)) return;
+    AimBar bars[4];
+    if (!aim_cross_bars(AimRect{pic.x, pic.y, pic.w, pic.h}, video_settings().curvature, ax, ay, bars)) return;
+    for (const AimBar& b : bars) {
+        uint8_t v = b.white ? 255 : 0;
+        SDL_SetRenderDrawColor(g_win.renderer, v, v, v, 255);
+        SDL_Rect r{b.x, b.y, b.w, b.h};
+        SDL_RenderFillRect(g_win.renderer, &r);
+    }
+    SDL_SetRenderDrawColor(g_win.renderer, 0, 0, 0, 255);
+}
+
 void draw_picture(const uint16_t* cells, bool fresh, int region) {
     int w = 0, h = 0;
     SDL_GetRendererOutputSize(g_win.renderer, &w, &h);
@@ -152,6 +170,7 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
         SDL_RenderSetClipRect(g_win.renderer, &clip_rect);
         SDL_RenderCopy(g_win.renderer, g_win.game, nullptr, &dest_rect);
         SDL_RenderSetClipRect(g_win.renderer, nullptr);
+        draw_aim_cross(pic);
     }
     if (g_hooks.overlay) g_hooks.overlay(g_win.renderer, g_win.canvas, w, h);
 }
@@ -220,6 +239,8 @@ void close_window() {
 bool window_is_open() { return g_win.window != nullptr; }
 
 void set_present_hooks(const PresentHooks& hooks) { g_hooks = hooks; }
+
+void set_aim_source(AimSource source) { g_aim = source; }
 
 SDL_Window* window_handle() { return g_win.window; }
 

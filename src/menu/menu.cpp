@@ -8,6 +8,7 @@
 
 #include "cart/archive_reader.h"
 #include "core/emu_thread.h"
+#include "frontend/drive_sound.h"
 #include "frontend/settings.h"
 #include "input/bindings.h"
 #include "menu/canvas.h"
@@ -334,6 +335,8 @@ void reset_all_settings(Menu& m) {
     change_setting(s.game_speed, 100);
     set_game_speed(m.emu->requests, 100);
     s.quit_ask = true;
+    drive_sound_switches().disk.store(1);
+    drive_sound_switches().tape.store(1);
     // The settings of features this build keeps only as lines (filters,
     // on-screen info, drive sounds, bezel): without their lines a build that
     // has them starts from their defaults.

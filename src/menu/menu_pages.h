@@ -48,6 +48,11 @@ void game_list_start_random(Menu& m, bool start_it);
 extern const PageRoutines kGameListPage;
 extern const PageRoutines kControlsPage;
 extern const PageRoutines kSaveStatesPage;
+extern const PageRoutines kAccessoryPage;
+// The accessory page's texts of a choice (0 Auto, k device k - 1): the
+// description, and the help lines (their count; `lines` points at them).
+const char* accessory_notes_description(int choice);
+int accessory_notes_help_lines(int choice, const char* const** lines);
 void save_states_open(Menu& m, bool quit_mode);
 // The emulation thread's result of a save or load while the page shows.
 void save_states_result(Menu& m, int result);
