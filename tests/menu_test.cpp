@@ -96,7 +96,7 @@ TEST_F(MenuTest, WithoutAGameTheGameItemsAreSkipped) {
     // for a cartridge.
     game(true);
     for (const char* label : {"Re_wind...", "_Cheats...", "Disk and _tape...", "Video _filters...", "Be_zel",
-                              "_On-screen info", "_Accessory", "_Disk drive sounds", "_Fast"})
+                              "_On-screen info", "_Fast"})
         EXPECT_FALSE(menu_item_enabled(m, find(label))) << label;
     EXPECT_FALSE(menu_item_visible(m, find("_Disk side")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Reset")));

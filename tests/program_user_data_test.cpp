@@ -200,7 +200,9 @@ TEST(ProgramUserData, FailedStateLoadIsShownInTheTitle) {
 // the state files the kills left are loaded by the program.
 TEST(ProgramUserData, KilledWhileWritingLeavesEveryFileWhole) {
     BatteryGame g;
-    const std::string settings_text = format_settings(Settings{}, InputSettings{}.bindings, false);
+    Settings defaults;
+    defaults.kept[KEPT_DRIVE_SOUNDS] = "1 1";   // the program writes its drive-sounds switches
+    const std::string settings_text = format_settings(defaults, InputSettings{}.bindings, false);
     std::ofstream(g.config, std::ios::binary) << settings_text;
     const std::string state = g.saves + "states/Counter.st0";
     const std::string head = read_all(g.path).substr(16);
