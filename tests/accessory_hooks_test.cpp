@@ -14,6 +14,7 @@
 
 #include "cart/save_file.h"
 #include "core/emu_thread.h"
+#include "core/frame_loop.h"
 #include "frontend/paths.h"
 #include "input/accessories.h"
 #include "input/accessory_test_hooks.h"
@@ -111,6 +112,32 @@ TEST(AccessoryTestHooks, ZapperAimsAtTheSpritesPressesStartAndPrintsItsLine) {
     std::fclose(out);
     EXPECT_STREQ(line, "zaptest frame 240 aim -1,-1 light 3 visreads 9\n");
     EXPECT_EQ(h.in->acc.trigger.load(), 1);
+}
+
+// The keyboard scan program (tests/fixtures/keyboard/kbscan.s) walks the
+// matrix as Family BASIC does; each key pressed through the VELTO_KBTEST
+// hook shows in its own row and half, and row 9 has no keys.
+TEST(KeyboardProgram, ScanFindsEachKeyInItsRowAndHalf) {
+    TempDir d;
+    ASSERT_TRUE(set_save_dir(d.file("saves")));
+    auto e = make_emulator();
+    std::string game = std::string(VELTO_SOURCE_DIR) + "/tests/fixtures/keyboard/kbscan.nes";
+    ASSERT_TRUE(emu_load_game(*e, game.c_str()));
+    e->input.acc.manual = ACC_KEYBOARD + 1;
+    plug_in(e->input);
+    const uint8_t* scan = e->console.m.ram + 0x300;
+    for (int key : {0, 13, 38, 71}) {
+        AccessoryTestScript script;
+        script.keyboard = key;
+        accessory_test_frame(e->console, e->input, script, 600, nullptr);
+        uint8_t count = e->console.m.ram[0];
+        for (int f = 0; f < 3 && uint8_t(e->console.m.ram[0] - count) < 2; f++) run_frame(e->console);
+        ASSERT_GE(uint8_t(e->console.m.ram[0] - count), 2) << "the scan does not run";
+        for (int i = 0; i < 20; i++) {
+            uint8_t expected = i == key / 4 ? static_cast<uint8_t>(1u << (4 - key % 4)) : 0;
+            EXPECT_EQ(scan[i], expected) << "key " << key << " scan byte " << i;
+        }
+    }
 }
 
 TEST(TurboFile, FlushWritesTheMemoryAndAFailedWriteStaysPending) {

@@ -299,13 +299,16 @@ TEST(TapeProgramRun, PatternComesBackAfterAStateLoadDuringTheRecording) {
     EXPECT_GE(p.pattern_shift(), 0);
 }
 
-TEST(TapeProgramRun, CommittedImageMatchesItsSource) {
+TEST(TapeProgramRun, CommittedImagesMatchTheirSource) {
     if (std::system("command -v ca65 >/dev/null 2>&1 && command -v ld65 >/dev/null 2>&1") != 0)
         GTEST_SKIP() << "cc65 is not installed";
     TempDir t;
-    std::string cmd = "ca65 '" + kFixtures + "tapetest.s' -o '" + t.file("t.o") + "' && ld65 -C '" + kFixtures +
-                      "../input/padtest.cfg' '" + t.file("t.o") + "' -o '" + t.file("t.nes") + "'";
-    ASSERT_EQ(std::system(cmd.c_str()), 0);
-    EXPECT_TRUE(read_file(t.file("t.nes")) == read_file(kFixtures + "tapetest.nes"))
-        << "tests/fixtures/tape/tapetest.nes is older than tapetest.s";
+    const std::string fixtures = std::string(VELTO_SOURCE_DIR) + "/tests/fixtures/";
+    for (const char* name : {"tape/tapetest", "keyboard/kbscan"}) {
+        std::string cmd = "ca65 '" + fixtures + name + ".s' -o '" + t.file("t.o") + "' && ld65 -C '" + fixtures +
+                          "input/padtest.cfg' '" + t.file("t.o") + "' -o '" + t.file("t.nes") + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << name;
+        EXPECT_TRUE(read_file(t.file("t.nes")) == read_file(fixtures + name + ".nes"))
+            << "tests/fixtures/" << name << ".nes is older than its source";
+    }
 }
