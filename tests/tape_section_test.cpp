@@ -127,4 +127,17 @@ TEST(TapeLights, CompanionFileKeepsTheFileValuesAndRefusesBadOnes) {
     override_setting(s.mode, 1);   // --tape-lights title: this run only
     EXPECT_EQ(format_tape_settings(s),
               "# VeltoNES - Family BASIC Data Recorder settings (only what the tape uses)\nlights 2 40\n");
+    // A change on the page ends the one-run choice and is saved.
+    tape_light_step_mode(s, 1);
+    EXPECT_STREQ(tape_light_mode_name(s.mode.value), "On screen");
+    tape_light_step_mode(s, 1);
+    EXPECT_STREQ(tape_light_mode_name(s.mode.value), "Off");
+    tape_light_step_mode(s, -1);
+    EXPECT_EQ(s.mode.value, 2);
+    for (int i = 0; i < 30; i++) tape_light_step_size(s, 5);
+    EXPECT_EQ(s.size.value, 100);
+    for (int i = 0; i < 30; i++) tape_light_step_size(s, -5);
+    EXPECT_EQ(s.size.value, 5);
+    EXPECT_EQ(format_tape_settings(s),
+              "# VeltoNES - Family BASIC Data Recorder settings (only what the tape uses)\nlights 2 5\n");
 }

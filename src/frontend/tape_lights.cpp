@@ -80,6 +80,21 @@ void tape_lights_take_command_line(int mode, int size, int both_size) {
     if (chosen >= 5 && chosen <= 100) override_setting(s.size, chosen);
 }
 
+const char* tape_light_mode_name(int mode) {
+    static const char* const kNames[3] = {"Off", "Title bar", "On screen"};
+    return mode >= 0 && mode <= 2 ? kNames[mode] : kNames[0];
+}
+
+void tape_light_step_mode(TapeLightSettings& s, int direction) {
+    int mode = s.mode.value >= 0 && s.mode.value <= 2 ? s.mode.value : 0;
+    change_setting(s.mode, (mode + (direction < 0 ? 2 : 1)) % 3);
+}
+
+void tape_light_step_size(TapeLightSettings& s, int delta) {
+    int size = s.size.value + delta;
+    change_setting(s.size, size < 5 ? 5 : size > 100 ? 100 : size);
+}
+
 bool tape_light_shown(bool game_loaded, int plugged_accessory) {
     return game_loaded && plugged_accessory == ACC_KEYBOARD;
 }

@@ -33,6 +33,14 @@ bool write_tape_settings();
 // --tape-lights / --lights and the size options, over the file's values.
 void tape_lights_take_command_line(int mode, int size, int both_size);
 
+// The page's "Tape lights" choice and "Tape light size" slider: the mode
+// wraps over Off / Title bar / On screen, the size moves by `delta` within
+// 5-100. Both are changes made while running: they end a command-line
+// choice of the value and are saved with the settings.
+const char* tape_light_mode_name(int mode);
+void tape_light_step_mode(TapeLightSettings& s, int direction);
+void tape_light_step_size(TapeLightSettings& s, int delta);
+
 // Whether the tape light is shown: a game is loaded and the Family BASIC
 // keyboard (which carries the recorder) is plugged in.
 bool tape_light_shown(bool game_loaded, int plugged_accessory);
