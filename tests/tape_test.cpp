@@ -15,6 +15,7 @@
 #include "fds/tape.h"
 #include "frontend/paths.h"
 #include "input/accessories.h"
+#include "services/rewind.h"
 #include "services/save_state.h"
 #include "ines_file.h"
 
@@ -280,23 +281,37 @@ TEST(TapeProgramRun, PatternComesBackAfterRecordingAndAfterReloadingTheFile) {
     EXPECT_GE(q.pattern_shift(), 0);
 }
 
-TEST(TapeProgramRun, PatternComesBackAfterAStateLoadDuringTheRecording) {
-    TempDir d;
-    TapeProgram p(d.path + "/");
-    ASSERT_TRUE(p.loaded);
-    p.frames(1, TAPE_CMD_RECORD);
-    p.frames(20);
-    std::string state = state_bytes(p.e->console, *p.e->game);
-    p.frames(13);   // recorded, then taken back
-    ASSERT_TRUE(load_state_bytes(p.e->console, *p.e->game, reinterpret_cast<const uint8_t*>(state.data()),
-                                 state.size()));
-    p.frames(20);
-    p.frames(1, TAPE_CMD_REWIND);
-    for (uint32_t i = 1; i < p.e->tape.edge_count; i++) ASSERT_LE(p.e->tape.edges[i - 1], p.e->tape.edges[i]) << i;
-    // Played from well after the state load: the pattern is whole.
-    p.e->tape.position = 30 * 29781;
-    p.frames(8, TAPE_CMD_PLAY);
-    EXPECT_GE(p.pattern_shift(), 0);
+// Time goes back during the recording, by a state load or by rewinding:
+// the edges recorded after the point gone back to are dropped, so the list
+// stays in order and the pattern plays back whole past that point.
+TEST(TapeProgramRun, PatternComesBackAfterTimeWentBackDuringTheRecording) {
+    for (bool by_rewind : {false, true}) {
+        SCOPED_TRACE(by_rewind ? "rewind" : "state load");
+        TempDir d;
+        TapeProgram p(d.path + "/");
+        ASSERT_TRUE(p.loaded);
+        RewindHistory history;
+        ASSERT_TRUE(rewind_allocate(history, 4));
+        p.frames(1, TAPE_CMD_RECORD);
+        p.frames(20);
+        std::string state = state_bytes(p.e->console, *p.e->game);
+        rewind_push(history, p.e->console);
+        p.frames(13);   // recorded, then taken back
+        if (by_rewind) {
+            ASSERT_TRUE(rewind_restore(history, p.e->console, 0));
+        } else {
+            ASSERT_TRUE(load_state_bytes(p.e->console, *p.e->game, reinterpret_cast<const uint8_t*>(state.data()),
+                                         state.size()));
+        }
+        p.frames(20);
+        p.frames(1, TAPE_CMD_REWIND);
+        for (uint32_t i = 1; i < p.e->tape.edge_count; i++)
+            ASSERT_LE(p.e->tape.edges[i - 1], p.e->tape.edges[i]) << i;
+        // Played from after the edges of the dropped frames would have ended.
+        p.e->tape.position = 30 * 29781;
+        p.frames(8, TAPE_CMD_PLAY);
+        EXPECT_GE(p.pattern_shift(), 0);
+    }
 }
 
 TEST(TapeProgramRun, CommittedImagesMatchTheirSource) {
