@@ -12,6 +12,7 @@
 #include "core/emu_thread.h"
 #include "frontend/settings.h"
 #include "ines_file.h"
+#include "input/accessories.h"
 #include "input/bindings.h"
 #include "menu/canvas.h"
 #include "menu/font.h"
@@ -508,4 +509,31 @@ TEST_F(MenuTest, DrawingStaysInsideTheCanvas) {
             menu_resume(m);
         }
     }
+}
+
+// The accessory page: Up / Down step over Auto and the 23 devices with
+// wrap-around, Left / Right jump between the columns, Enter plugs the
+// highlighted one in; the Input > Accessory radio items do the same.
+TEST_F(MenuTest, AccessoryPageAndItemsPlugInTheChosenDevice) {
+    e->input.acc.automatic = ACC_ZAPPER;
+    plug_in(e->input);
+    menu_open_bar(m);
+    menu_open_page(m, PAGE_ACCESSORY_NOTES);
+    ASSERT_EQ(m.page, PAGE_ACCESSORY_NOTES);
+    EXPECT_EQ(m.accessories.row, 0);   // Auto, the choice in force
+    menu_key(m, SC_UP, 0, false);
+    EXPECT_EQ(m.accessories.row, kAccessoryCount);   // wrapped to the last device
+    menu_key(m, SC_RIGHT, 0, false);
+    EXPECT_EQ(m.accessories.row, 11);
+    menu_key(m, SC_LEFT, 0, false);
+    EXPECT_EQ(m.accessories.row, 23);
+    for (int i = 0; i < 4; i++) menu_key(m, SC_DOWN, 0, false);   // Auto, pads, Zapper, Four Score
+    menu_key(m, SC_RETURN, 0, false);
+    EXPECT_EQ(e->input.acc.manual, ACC_FOUR_SCORE + 1);
+    EXPECT_EQ(e->input.acc.plugged.load(), ACC_FOUR_SCORE);
+    menu_key(m, SC_ESCAPE, 0, false);
+    menu_activate(m, find("Auto (per game)"));
+    EXPECT_EQ(e->input.acc.plugged.load(), ACC_ZAPPER);
+    menu_activate(m, find("Auto (per game)") + 2 + ACC_ARKANOID);   // after Auto and the separator
+    EXPECT_EQ(e->input.acc.plugged.load(), ACC_ARKANOID);
 }
