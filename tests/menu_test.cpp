@@ -5,6 +5,7 @@
 // font's blending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -531,6 +532,11 @@ TEST_F(MenuTest, AccessoryPageAndItemsPlugInTheChosenDevice) {
     menu_key(m, SC_RETURN, 0, false);
     EXPECT_EQ(e->input.acc.manual, ACC_FOUR_SCORE + 1);
     EXPECT_EQ(e->input.acc.plugged.load(), ACC_FOUR_SCORE);
+    // The page draws its two columns with the highlighted row marked.
+    std::vector<uint32_t> px(1440 * 720, 0);
+    Canvas canvas{px.data(), 1440, 720};
+    draw_menu_page(m, canvas);
+    EXPECT_GT(std::count(px.begin(), px.end(), 0xFF285C80u), 1000);
     menu_key(m, SC_ESCAPE, 0, false);
     menu_activate(m, find("Auto (per game)"));
     EXPECT_EQ(e->input.acc.plugged.load(), ACC_ZAPPER);
