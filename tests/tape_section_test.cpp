@@ -2,12 +2,22 @@
 // texts and settings file.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
+
 #include "fds/tape.h"
+#include "frontend/paths.h"
 #include "frontend/tape_lights.h"
 #include "input/accessories.h"
 #include "menu/tape_section.h"
+#include "ines_file.h"
 
 namespace {
+
+std::string read_file_text(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
 
 TapeView keyboard_view(uint8_t mode = TAPE_STOPPED, uint32_t position = 0, uint32_t length = 0) {
     TapeView v;
@@ -140,4 +150,30 @@ TEST(TapeLights, CompanionFileKeepsTheFileValuesAndRefusesBadOnes) {
     EXPECT_EQ(s.size.value, 5);
     EXPECT_EQ(format_tape_settings(s),
               "# VeltoNES - Family BASIC Data Recorder settings (only what the tape uses)\nlights 2 5\n");
+}
+
+TEST(TapeLights, CompanionFileIsWrittenBesideTheSettingsAndReadBack) {
+    TempDir d;
+    const std::string saved_path = settings_path();
+    set_settings_path(d.file("veltones.cfg"));
+    TapeLightSettings saved = tape_light_settings();
+    TapeLightSettings& s = tape_light_settings();
+    s = TapeLightSettings{};
+    change_setting(s.mode, 2);
+    change_setting(s.size, 30);
+    ASSERT_TRUE(write_tape_settings());
+    EXPECT_EQ(read_file_text(d.file("veltones-tape.cfg")),
+              "# VeltoNES - Family BASIC Data Recorder settings (only what the tape uses)\nlights 2 30\n");
+    s = TapeLightSettings{};
+    read_tape_settings();
+    EXPECT_EQ(s.mode.value, 2);
+    EXPECT_EQ(s.size.value, 30);
+    // --tape-lights title and --light-size 70 act for this run; the file keeps 2 30.
+    tape_lights_take_command_line(1, -1, 70);
+    EXPECT_EQ(s.mode.value, 1);
+    EXPECT_EQ(s.size.value, 70);
+    ASSERT_TRUE(write_tape_settings());
+    EXPECT_NE(read_file_text(d.file("veltones-tape.cfg")).find("lights 2 30\n"), std::string::npos);
+    tape_light_settings() = saved;
+    set_settings_path(saved_path);
 }

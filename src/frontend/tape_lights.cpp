@@ -67,8 +67,16 @@ void read_tape_settings() {
 bool write_tape_settings() {
     std::string path = companion_settings_path(settings_path(), "-tape.cfg");
     std::string text = format_tape_settings(tape_light_settings());
+    // The settings file is written after every change; this one only when
+    // its own text changed (or the file went missing).
+    static std::string last_path, last_text;
+    if (path == last_path && text == last_text && file_size_of(path) == int64_t(text.size())) return true;
     std::string error;
-    if (write_file_replacing(path, text.data(), text.size(), &error)) return true;
+    if (write_file_replacing(path, text.data(), text.size(), &error)) {
+        last_path = path;
+        last_text = text;
+        return true;
+    }
     std::printf("VeltoNES: could not write %s (%s); the previous file is kept\n", path.c_str(), error.c_str());
     return false;
 }
