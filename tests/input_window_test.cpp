@@ -144,7 +144,7 @@ const char kDefaultSettings[] =
     "volume 100\nview 0\nframeskip 0\nfskipamt 1\n"
     "video 0 0 0 0 0\nvideo2 0 0 0 0 100 100\ncurve4 0\ncurve 0\nslide 0 0 0 0\n"
     "fps 0 50\nosd 2 100 0 0\nwarp 2\npalette 0\nborder 0\nfastppu 0\nrunahead 0\nspeed 100\n"
-    "menu-live 0\nfocus-pause 0\nquit-ask 1\nturbo6 2\n"
+    "menu-live 0\ndrive-sounds 1 1\nfocus-pause 0\nquit-ask 1\nturbo6 2\n"
     "82 81 80 79 27 29 229 40 22 4 -1 -1 -1 16 -1 -1 \n"
     "11 12 13 14 1 0 4 6 3 2 9 8 10 -1 -1 -1 \n"
     "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \n"
@@ -309,7 +309,7 @@ TEST(InputWindow, OneRunChoicesLeaveTheSavedSettings) {
         "volume 80\nview 0\nframeskip 0\nfskipamt 1\n"
         "video 0 0 0 0 0\nvideo2 0 0 0 0 100 100\ncurve4 0\ncurve 0\nslide 0 0 0 0\n"
         "fps 0 50\nosd 2 100 0 0\nwarp 2\npalette 0\nborder 0\nfastppu 0\nrunahead 0\n"
-        "speed 100\nmenu-live 0\nfocus-pause 0\nquit-ask 0\nturbo6 1\n"
+        "speed 100\nmenu-live 0\ndrive-sounds 1 1\nfocus-pause 0\nquit-ask 0\nturbo6 1\n"
         "4 5 6 7 8 9 10 11 12 13 14 15 16 17 -1 -1 \n"
         "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \n"
         "-1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 -1 \n"
@@ -370,7 +370,7 @@ int frames_with_focus_away(bool focus_pause) {
               std::string("volume 100\nview 0\nframeskip 0\nfskipamt 1\n"
                           "video 0 0 0 0 0\nvideo2 0 0 0 0 100 100\ncurve4 0\ncurve 0\nslide 0 0 0 0\n"
                           "fps 0 50\nosd 2 100 0 0\nwarp 2\npalette 0\nborder 0\n"
-                          "fastppu 0\nrunahead 0\nspeed 100\nmenu-live 0\n").size());
+                          "fastppu 0\nrunahead 0\nspeed 100\nmenu-live 0\ndrive-sounds 1 1\n").size());
     return static_cast<uint8_t>(save[FRAMES]) | static_cast<uint8_t>(save[FRAMES + 1]) << 8;
 }
 

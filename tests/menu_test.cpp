@@ -5,6 +5,7 @@
 // font's blending.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "core/emu_thread.h"
 #include "frontend/settings.h"
 #include "ines_file.h"
+#include "input/accessories.h"
 #include "input/bindings.h"
 #include "menu/canvas.h"
 #include "menu/font.h"
@@ -95,7 +97,7 @@ TEST_F(MenuTest, WithoutAGameTheGameItemsAreSkipped) {
     // Later features show greyed even with a game; the disk side never shows
     // for a cartridge.
     game(true);
-    for (const char* label : {"Disk and _tape...", "Be_zel", "_Accessory", "_Disk drive sounds", "_Fast"})
+    for (const char* label : {"Disk and _tape...", "Be_zel", "_Fast"})
         EXPECT_FALSE(menu_item_enabled(m, find(label))) << label;
     EXPECT_FALSE(menu_item_visible(m, find("_Disk side")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Reset")));
@@ -546,4 +548,36 @@ TEST_F(MenuTest, OnScreenInfoChoicesChangeAndWriteTheSettings) {
     const MenuItem* t = menu_items(&n);
     int disk_screen = find("On the screen", find("_Disk drive (floppy)"));
     EXPECT_EQ(t[disk_screen].state(m), 1);
+}
+
+// The accessory page: Up / Down step over Auto and the 23 devices with
+// wrap-around, Left / Right jump between the columns, Enter plugs the
+// highlighted one in; the Input > Accessory radio items do the same.
+TEST_F(MenuTest, AccessoryPageAndItemsPlugInTheChosenDevice) {
+    e->input.acc.automatic = ACC_ZAPPER;
+    plug_in(e->input);
+    menu_open_bar(m);
+    menu_open_page(m, PAGE_ACCESSORY_NOTES);
+    ASSERT_EQ(m.page, PAGE_ACCESSORY_NOTES);
+    EXPECT_EQ(m.accessories.row, 0);   // Auto, the choice in force
+    menu_key(m, SC_UP, 0, false);
+    EXPECT_EQ(m.accessories.row, kAccessoryCount);   // wrapped to the last device
+    menu_key(m, SC_RIGHT, 0, false);
+    EXPECT_EQ(m.accessories.row, 11);
+    menu_key(m, SC_LEFT, 0, false);
+    EXPECT_EQ(m.accessories.row, 23);
+    for (int i = 0; i < 4; i++) menu_key(m, SC_DOWN, 0, false);   // Auto, pads, Zapper, Four Score
+    menu_key(m, SC_RETURN, 0, false);
+    EXPECT_EQ(e->input.acc.manual, ACC_FOUR_SCORE + 1);
+    EXPECT_EQ(e->input.acc.plugged.load(), ACC_FOUR_SCORE);
+    // The page draws its two columns with the highlighted row marked.
+    std::vector<uint32_t> px(1440 * 720, 0);
+    Canvas canvas{px.data(), 1440, 720};
+    draw_menu_page(m, canvas);
+    EXPECT_GT(std::count(px.begin(), px.end(), 0xFF285C80u), 1000);
+    menu_key(m, SC_ESCAPE, 0, false);
+    menu_activate(m, find("Auto (per game)"));
+    EXPECT_EQ(e->input.acc.plugged.load(), ACC_ZAPPER);
+    menu_activate(m, find("Auto (per game)") + 2 + ACC_ARKANOID);   // after Auto and the separator
+    EXPECT_EQ(e->input.acc.plugged.load(), ACC_ARKANOID);
 }

@@ -202,11 +202,13 @@ TEST(ProgramUserData, FailedStateLoadIsShownInTheTitle) {
 // the state files the kills left are loaded by the program.
 TEST(ProgramUserData, KilledWhileWritingLeavesEveryFileWhole) {
     BatteryGame g;
-    // The file as the program writes it: the picture settings' lines too.
+    // The file as the program writes it: the picture settings' lines and the
+    // drive-sounds switches too.
     Settings defaults;
     std::string video_lines[5];
     video_keys_write(VideoSettings{}, video_lines);
     for (int i = 0; i < 5; i++) defaults.kept[KEPT_VIDEO + i] = video_lines[i];
+    defaults.kept[KEPT_DRIVE_SOUNDS] = "1 1";
     const std::string settings_text = format_settings(defaults, InputSettings{}.bindings, false);
     std::ofstream(g.config, std::ios::binary) << settings_text;
     const std::string state = g.saves + "states/Counter.st0";

@@ -478,10 +478,14 @@ TEST(SettingsWrite, ProgramSettingsRoundTripAndFailureLine) {
     video_settings() = VideoSettings{};
     video_presets() = VideoPresetState{};
 
+    // The program writes the drive-sounds switches it holds (both on).
+    auto with_switches = [](std::string text) {
+        return text.insert(text.find("focus-pause"), "drive-sounds 1 1\n");
+    };
     // No file: every default, and the defaults are written.
     read_settings();
     ASSERT_TRUE(write_settings());
-    EXPECT_EQ(read_file(path), as_written(kDefaultFile));
+    EXPECT_EQ(read_file(path), with_switches(as_written(kDefaultFile)));
 
     // The palette module's value goes into the file; an override of it does not.
     write_file(path, default_with("palette", "palette 4\n"));
@@ -492,7 +496,7 @@ TEST(SettingsWrite, ProgramSettingsRoundTripAndFailureLine) {
     input_settings().ports_swapped = true;
     swap_pad_bindings(input_settings().bindings);
     ASSERT_TRUE(write_settings());
-    EXPECT_EQ(read_file(path), as_written(default_with("palette", "palette 4\n")));
+    EXPECT_EQ(read_file(path), with_switches(as_written(default_with("palette", "palette 4\n"))));
 
     // A failed write says so and keeps the file.
     ASSERT_EQ(mkdir((path + ".tmp").c_str(), 0755), 0);
@@ -502,7 +506,7 @@ TEST(SettingsWrite, ProgramSettingsRoundTripAndFailureLine) {
     std::string out = testing::internal::GetCapturedStdout();
     EXPECT_EQ(out.rfind("VeltoNES: could not write the settings file " + path + " (", 0), 0u) << out;
     EXPECT_NE(out.find("); the previous file is kept\n"), std::string::npos) << out;
-    EXPECT_EQ(read_file(path), as_written(default_with("palette", "palette 4\n")));
+    EXPECT_EQ(read_file(path), with_switches(as_written(default_with("palette", "palette 4\n"))));
 }
 
 TEST(Settings, GameListFolderIsStoredRelativeToTheProgram) {

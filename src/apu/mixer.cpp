@@ -42,8 +42,6 @@ void mixer_power_on(MixerState& s) {
     s.x_prev = tnd_mix_table[45];
 }
 
-int32_t drive_sound_stand_in(Console&) { return 0; }
-
 void mixer_refresh_levels(ApuState& a) {
     a.mix_dirty = 0;
     int pulse_sum, tnd_sum;
@@ -67,7 +65,7 @@ void mixer_emit_sample(Console& c) {
     s.z_prev = z;
     int32_t out = to_sample_int(z * kOutputScale);
     bool muted = mx.ring && mx.ring->mute_push.load(std::memory_order_relaxed);
-    if (!muted) out += drive_sound_stand_in(c);
+    if (!muted && mx.effects) out += mx.effects(mx.effects_context);
     if (out > 32767) out = 32767;
     if (out < -32768) out = -32768;
     if (mx.ring) push_sample(*mx.ring, static_cast<int16_t>(out));

@@ -36,6 +36,10 @@ struct Mixer {
     AudioRing* ring = nullptr;       // nullptr: samples are made and counted but not queued
     uint32_t output_rate = 48000;    // 4800000 / game speed percent
     uint64_t samples_made = 0;       // samples finished (queued or not)
+    // The drive and tape sound effects: one value per output sample, added
+    // before clamping; not called while pushes are muted (nullptr: none).
+    int32_t (*effects)(void* context) = nullptr;
+    void* effects_context = nullptr;
 };
 
 // Sample rate of the stream (Hz of emulated time); 0 is refused (kept).
@@ -46,10 +50,6 @@ uint32_t mixer_set_game_speed(Mixer& mx, int percent);
 
 // Power-on state of the record's mixer part; resample_phase is kept.
 void mixer_power_on(MixerState& s);
-
-// Stand-in for the disk drive and tape sound effects: nothing until that
-// feature exists. Called once per output sample unless pushes are muted.
-int32_t drive_sound_stand_in(Console& c);
 
 // Out-of-line parts of mix_cycle.
 void mixer_refresh_levels(ApuState& a);

@@ -18,6 +18,7 @@
 #include "cart/unif.h"
 #include "cart/zip_reader.h"
 #include "core/console.h"
+#include "fds/tape.h"
 #include "frontend/log.h"
 #include "frontend/paths.h"
 
@@ -69,8 +70,6 @@ bool is_disk_data(const std::vector<uint8_t>& d, const std::string& inner_name) 
 // --- Companions of a game that other parts of the program will provide.
 // Until they exist these do nothing; the names say so.
 
-void load_tape_not_built_yet(const Cartridge& /*game*/) {}
-void save_tape_not_built_yet(const Cartridge& /*game*/) {}
 void save_disk_changes_not_built_yet(Console& /*c*/, const Cartridge& /*game*/) {}
 void load_cheats_not_built_yet(const Cartridge& /*game*/) {}
 
@@ -234,7 +233,7 @@ bool save_battery_ram(Console& c, Cartridge& game, bool announce) {
 
 void save_game_data(Console& c, Cartridge& game) {
     if (!game.loaded) return;
-    save_tape_not_built_yet(game);
+    if (c.tape) save_tape(*c.tape, c.m.cycle_count);
     if (game.is_disk) {
         save_disk_changes_not_built_yet(c, game);
         return;
@@ -337,7 +336,7 @@ bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& 
 
     cart.game_path = path.substr(0, kMaxGamePath);
     cart.save_path = build_save_path(save_dir(), cart.game_path);
-    load_tape_not_built_yet(cart);
+    if (c.tape) load_tape(*c.tape, cart.save_path);
 
     int region = settings.region >= 0 && settings.region <= 2 ? settings.region : guess_region(cart.header, path);
     console_set_region(c, region);

@@ -13,6 +13,7 @@ struct Console;
 struct Mixer;
 struct FrameHandoff;
 struct InputHost;
+struct Tape;
 
 using HookWriteFn = void (*)(Console&, uint16_t address, uint8_t value);
 using HookReadFn = uint8_t (*)(Console&, uint16_t address);
@@ -80,6 +81,8 @@ struct Console {
 
     // Controller inputs written by the main thread (pad bytes and accessories).
     InputHost* input = nullptr;
+    // The data recorder on the Family BASIC keyboard (nullptr: none).
+    Tape* tape = nullptr;
 
     // Test and diagnostic observer of every CPU bus access (nullptr: none).
     void (*bus_observer)(Console&, uint16_t address, uint8_t value, bool write) = nullptr;

@@ -12,6 +12,7 @@
 
 #include "cart/vs_system.h"
 #include "core/bus.h"
+#include "frontend/drive_sound.h"
 #include "frontend/log.h"
 #include "input/accessories.h"
 #include "services/cheat_deep_search.h"
@@ -154,6 +155,17 @@ void run_displayed_frame(Emulator& e) {
         run_frame(e.console);
 }
 
+// The drive and tape sounds of this sample. The Disk System drive's fields
+// join the inputs once the drive is in.
+int32_t drive_and_tape_sounds(void* context) {
+    Emulator& e = *static_cast<Emulator*>(context);
+    DriveSoundInputs in;
+    in.tape_mode = e.tape.mode.load(std::memory_order_relaxed);
+    const DriveSoundSwitches& sw = drive_sound_switches();
+    return drive_sound_sample(e.drive_sound, in, sw.disk.load(std::memory_order_relaxed) != 0,
+                              sw.tape.load(std::memory_order_relaxed) != 0);
+}
+
 void* thread_entry(void* arg) {
     Emulator& e = *static_cast<Emulator*>(arg);
     frame_clock_restart(e.clock, monotonic_ns());
@@ -170,6 +182,10 @@ std::unique_ptr<Emulator> make_emulator() {
     console_attach_host(e->console, e->handoff, &e->input);
     e->mixer.ring = &e->ring;
     e->console.mixer = &e->mixer;
+    e->console.tape = &e->tape;
+    e->mixer.effects = drive_and_tape_sounds;
+    e->mixer.effects_context = e.get();
+    e->hooks.tape_frame = [](Emulator& emu) { tape_frame(emu.tape, emu.console.m.cycle_count); };
     install_rewind_and_run_ahead(*e);
     install_cheats(e->console);
     install_deep_search(*e);

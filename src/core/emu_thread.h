@@ -12,6 +12,8 @@
 #include "core/console.h"
 #include "core/frame_handoff.h"
 #include "core/frame_loop.h"
+#include "fds/tape.h"
+#include "frontend/drive_sound.h"
 #include "input/input_host.h"
 #include "services/battery_watch.h"
 #include "services/rewind.h"
@@ -44,6 +46,8 @@ struct Emulator {
     AudioRing ring;
     Mixer mixer;                        // resamples into `ring`
     InputHost input;
+    Tape tape;                          // the data recorder of the running game
+    DriveSoundState drive_sound;        // the drive and tape sounds, for the whole run
     RewindHistory rewind;
     LoadSettings load_settings;
     EmuHooks hooks;

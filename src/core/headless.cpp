@@ -156,6 +156,7 @@ int run_headless_frames(Emulator& e, int frames, const std::string& picture_path
             input_set_pad(e.input, 0,
                           autostart_buttons(i, env.autostart, env.autostart_twice, c.vs_system, env.autostart_once));
         accessory_test_frame(c, e.input, env.accessory, i, out);
+        if (e.hooks.tape_frame) e.hooks.tape_frame(e);
         c.m.trace_enabled = i == env.trace_frame;
         if (e.hooks.frame_with_run_ahead)
             e.hooks.frame_with_run_ahead(e);

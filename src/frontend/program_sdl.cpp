@@ -151,6 +151,9 @@ void handle_events(Emulator& e, MainState& s) {
     }
 }
 
+// The emulator whose accessory aim the window's cross shows.
+Emulator* g_aim_emulator = nullptr;
+
 }  // namespace
 
 int run_windowed(CommandLine& cl, Emulator& e) {
@@ -160,6 +163,24 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     const Settings& settings = program_settings();
     controllers_set_swap_pads(cl.swap_pads);
     accessory_set_picture_source(picture_rect_in_window);
+    // The Tape play/pause hot key: only the Family BASIC keyboard carries
+    // the recorder.
+    HotkeyTargets targets;
+    targets.context = &e;
+    targets.tape_toggle = [](void* context) {
+        Emulator& emu = *static_cast<Emulator*>(context);
+        if (emu.input.acc.plugged.load(std::memory_order_relaxed) == ACC_KEYBOARD)
+            emu.tape.command.store(TAPE_CMD_PLAY_PAUSE, std::memory_order_release);
+    };
+    input_set_hotkey_targets(targets);
+    g_aim_emulator = &e;
+    set_aim_source([](int* x, int* y) {
+        const AccessoryInputs& a = g_aim_emulator->input.acc;
+        if (!a.crosshair.load(std::memory_order_relaxed)) return false;
+        *x = a.aim_x.load(std::memory_order_relaxed);
+        *y = a.aim_y.load(std::memory_order_relaxed);
+        return true;
+    });
 
     SDL_SetHint(SDL_HINT_JOYSTICK_HIDAPI, "0");
     catch_stop_signals();

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "cart/save_file.h"
+#include "frontend/drive_sound.h"
 #include "frontend/log.h"
 #include "frontend/options.h"
 #include "frontend/paths.h"
@@ -522,6 +523,7 @@ SettingsRead read_settings() {
     border_read_setting(s.border);
     read_video_keys(s, path);
     read_companions(s);
+    drive_sound_read_setting(s.kept[KEPT_DRIVE_SOUNDS]);
     if (r == FileRead::ok) return SettingsRead::read;
     return g_file_kept ? SettingsRead::kept_unreadable : SettingsRead::missing;
 }
@@ -560,6 +562,7 @@ bool write_settings() {
     if (g_file_kept) return false;
     s.palette = palette_setting_value();
     s.border = border_setting_value();
+    s.kept[KEPT_DRIVE_SOUNDS] = drive_sound_setting_text();
     const InputSettings& input = input_settings();
     std::string error;
     const std::string& path = settings_path();

@@ -43,6 +43,10 @@ struct PresentHooks {
     void (*overlay)(RenderTexture* canvas, int out_w, int out_h) = nullptr;
 };
 void set_present_hooks(const PresentHooks& hooks);
+// Where the aim cross goes (picture pixels), asked at every present; false
+// while no cross is to be shown.
+using AimSource = bool (*)(int* x, int* y);
+void set_aim_source(AimSource source);
 SDL_Window* window_handle();
 // The canvas texture's size: wide enough for the menu bar's canvas.
 constexpr int kCanvasTextureW = 2048;

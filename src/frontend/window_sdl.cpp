@@ -12,10 +12,12 @@
 #include "frontend/render_sdl.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
+#include "input/aim_geometry.h"
 #include "video/gl_filters.h"
 #include "video/palette.h"
 #include "video/pipeline.h"
 #include "video/vfx_draw.h"
+#include "video/video_settings.h"
 
 namespace {
 
@@ -37,6 +39,7 @@ struct WindowState {
 
 WindowState g_win;
 PresentHooks g_hooks;
+AimSource g_aim = nullptr;
 
 struct AudioState {
     SDL_AudioDeviceID device = 0;
@@ -141,6 +144,21 @@ void update_picture(const uint16_t* cells, bool fresh, int picture_height) {
     g_win.have_picture = true;
 }
 
+// The light gun's or the tablet's aim: a white cross with a black outline.
+void draw_aim_cross(const Rect& pic) {
+    int ax = -1, ay = -1;
+    if (!g_aim || !g_aim(&ax, &ay)) return;
+    AimBar bars[4];
+    if (!aim_cross_bars(AimRect{pic.x, pic.y, pic.w, pic.h}, video_settings().curvature, ax, ay, bars)) return;
+    for (const AimBar& b : bars) {
+        uint8_t v = b.white ? 255 : 0;
+        render_draw_colour(v, v, v, 255);
+        SDL_Rect r{b.x, b.y, b.w, b.h};
+        render_fill(r);
+    }
+    render_draw_colour(0, 0, 0, 255);
+}
+
 void draw_picture(const uint16_t* cells, bool fresh, int region) {
     int w = 0, h = 0;
     render_output_size(&w, &h);
@@ -182,6 +200,7 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
             render_clip(nullptr);
         }
         visible = Rect{clip.x, clip.y, clip.w, clip.h};
+        draw_aim_cross(pic);
     }
     bezel_draw(false);
     osd_present(w, h, visible, region);
@@ -248,6 +267,8 @@ void close_window() {
 bool window_is_open() { return g_win.window != nullptr; }
 
 void set_present_hooks(const PresentHooks& hooks) { g_hooks = hooks; }
+
+void set_aim_source(AimSource source) { g_aim = source; }
 
 SDL_Window* window_handle() { return g_win.window; }
 

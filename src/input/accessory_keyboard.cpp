@@ -1,5 +1,6 @@
 // Family BASIC keyboard and the Oeka Kids tablet: devices clocked by the
 // $4016 output bits rather than by reads.
+#include "fds/tape.h"
 #include "input/accessory_devices.h"
 
 namespace {
@@ -7,6 +8,8 @@ namespace {
 // Output bit 2 enables the keyboard; a falling bit 1 after half 1 moves to
 // the next row and bit 0 returns to row 0.
 void keyboard_write(Console& c, uint8_t value) {
+    // The data recorder records output bit 0 of every write.
+    if (c.tape) tape_record_bit(*c.tape, c.m.cycle_count, value);
     AccessoryRegs& r = c.m.ports.accessory;
     if (value & 4) {
         if (r.keyboard_half == 1 && !(value & 2)) r.keyboard_row = static_cast<uint8_t>((r.keyboard_row + 1) % 10);
@@ -19,8 +22,8 @@ uint8_t keyboard_read(Console& c, int port, uint8_t v, bool) {
     const AccessoryRegs& r = c.m.ports.accessory;
     uint8_t out = c.m.ports.out_bits;
     if (port == 0) {
-        // The data recorder's playback bit (D1 while output bit 1 is set):
-        // no recorder is attached yet, so it reads silence.
+        // The data recorder's playback bit: D1 while output bit 1 is set.
+        if ((out & 2) && c.tape) v = static_cast<uint8_t>(v | tape_play_bit(*c.tape, c.m.cycle_count));
         return v;
     }
     if (!(out & 4)) return v;

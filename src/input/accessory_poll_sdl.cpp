@@ -7,8 +7,8 @@
 
 #include "core/emu_thread.h"
 #include "input/accessories.h"
+#include "input/aim_geometry.h"
 #include "input/poll.h"
-#include "video/vfx.h"
 #include "video/video_settings.h"
 
 namespace {
@@ -134,13 +134,19 @@ void accessory_poll(Emulator& e, bool menu_open) {
     g_mouse.y = wy;
     int rx = 0, ry = 0, rw = 0, rh = 0, px = -1, py = -1;
     bool have_rect = g_picture_rect && g_picture_rect(rx, ry, rw, rh);
-    // On a curved picture the point is mapped back to the flat picture.
-    int fx = wx, fy = wy;
-    int curvature = video_settings().curvature;
-    if (have_rect && curvature > 0)
-        vfx_curve_inverse(static_cast<float>(wx), static_cast<float>(wy), curvature, static_cast<float>(rx),
-                          static_cast<float>(ry), static_cast<float>(rw), static_cast<float>(rh), fx, fy);
-    bool on_picture = have_rect && picture_point(rx, ry, rw, rh, fx, fy, px, py);
+    // On curved glass the mouse points at the bent picture: aim through it.
+    const int curvature = video_settings().curvature;
+    bool on_picture = have_rect && aim_point_in_picture(AimRect{rx, ry, rw, rh}, curvature, wx, wy, px, py);
+    // The right sticks of all controllers add up; any right trigger fires.
+    int stick_x = 0, stick_y = 0;
+    bool trigger = false;
+    for (int slot = 0; slot < kControllerSlots; slot++) {
+        ControllerSnapshot pad = controller_snapshot(slot);
+        if (!pad.present) continue;
+        stick_x += stick_step(pad.right_x);
+        stick_y += stick_step(pad.right_y);
+        if (pad.right_trigger >= 16000) trigger = true;
+    }
     bool left = buttons & SDL_BUTTON(SDL_BUTTON_LEFT);
     bool right = buttons & SDL_BUTTON(SDL_BUTTON_RIGHT);
     int key_count = 0;
@@ -154,19 +160,26 @@ void accessory_poll(Emulator& e, bool menu_open) {
                 a.aim_x.store(on_picture ? px : -1);
                 a.aim_y.store(on_picture ? py : -1);
             }
-            a.trigger.store(left ? 1 : 0);
+            if (stick_x || stick_y) {
+                int x = a.aim_x.load(), y = a.aim_y.load();
+                aim_by_stick(x, y, stick_x, stick_y);
+                a.aim_x.store(x);
+                a.aim_y.store(y);
+            }
+            a.trigger.store(left || trigger ? 1 : 0);
             break;
         case ACC_ARKANOID: case ACC_ARKANOID_FC: case ACC_PACHINKO: {
             int knob = a.knob.load(std::memory_order_relaxed);
             if (moved)
                 knob = have_rect && rw > 0 ? std::clamp(static_cast<int>(int64_t(wx - rx) * 256 / rw), 0, 255) : 128;
+            knob += stick_x;
             if (pad1 & PAD_LEFT) knob -= 4;
             if (pad1 & PAD_RIGHT) knob += 4;
             knob = std::clamp(knob, 0, 255);
             a.knob.store(static_cast<uint8_t>(knob));
             a.paddle.store(paddle_byte(a.paddle_base.load(), knob));
             a.dial.store(pachinko_dial(knob));
-            a.fire.store(left || (pad1 & PAD_A) ? 1 : 0);
+            a.fire.store(left || trigger || (pad1 & PAD_A) ? 1 : 0);
             break;
         }
         case ACC_POWER_PAD: case ACC_TRAINER: case ACC_PARTY_TAP:
@@ -197,8 +210,8 @@ void accessory_poll(Emulator& e, bool menu_open) {
         case ACC_HORI_TRACK: {
             int dx = 0, dy = 0;
             SDL_GetRelativeMouseState(&dx, &dy);
-            a.track_dx.fetch_add(dx / 2);
-            a.track_dy.fetch_add(dy / 2);
+            a.track_dx.fetch_add(dx / 2 + stick_x);
+            a.track_dy.fetch_add(dy / 2 + stick_y);
             break;
         }
         default:

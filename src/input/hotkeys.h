@@ -18,6 +18,10 @@ struct ControllerSnapshot {
     uint32_t buttons = 0;
     int16_t left_x = 0;
     int16_t left_y = 0;
+    // The right stick and trigger aim and fire the accessories.
+    int16_t right_x = 0;
+    int16_t right_y = 0;
+    int16_t right_trigger = 0;
 };
 
 struct InputSnapshot {

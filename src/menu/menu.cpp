@@ -8,6 +8,7 @@
 
 #include "cart/archive_reader.h"
 #include "core/emu_thread.h"
+#include "frontend/drive_sound.h"
 #include "frontend/settings.h"
 #include "input/bindings.h"
 #include "menu/canvas.h"
@@ -338,6 +339,8 @@ void reset_all_settings(Menu& m) {
     set_game_speed(m.emu->requests, 100);
     s.quit_ask = true;
     reset_info_settings(s);
+    drive_sound_switches().disk.store(1);
+    drive_sound_switches().tape.store(1);
     // The settings of features this build keeps only as lines (filters,
     // drive sounds, bezel): without their lines a build that has them starts
     // from their defaults.

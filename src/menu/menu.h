@@ -81,6 +81,11 @@ enum NoticeKind : int { NOTICE_NONE = 0, NOTICE_SAVED = 1, NOTICE_LOADED = 2, NO
 
 constexpr int kMenuLevels = 4;  // the title's drop-down and 3 nested levels
 
+// The accessory page: the highlighted choice (0 Auto, k device k - 1).
+struct AccessoryPage {
+    int row = 0;
+};
+
 struct MenuLevel {
     int parent = -1;       // the submenu item whose drop-down this is
     int highlighted = -1;  // item index, or -1
@@ -129,6 +134,7 @@ struct Menu {
     VideoFiltersPage filters;
     RewindPage rewind;
     CheatsPage cheats;
+    AccessoryPage accessories;
 
     // Notice over the running picture.
     int notice = NOTICE_NONE;

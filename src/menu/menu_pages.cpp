@@ -32,6 +32,7 @@ const PageRoutines& page_routines(int page) {
         case PAGE_VIDEO_FILTERS: return kVideoFiltersPage;
         case PAGE_REWIND: return kRewindPage;
         case PAGE_CHEATS: return kCheatsPage;
+        case PAGE_ACCESSORY_NOTES: return kAccessoryPage;
         default: return kNone;
     }
 }

@@ -52,6 +52,11 @@ extern const PageRoutines kVideoFiltersPage;
 // Leaving the video filters page any way: an open list puts back what was
 // there (a preview is never kept unchosen), a typed name is dropped.
 void video_filters_leave(Menu& m);
+extern const PageRoutines kAccessoryPage;
+// The accessory page's texts of a choice (0 Auto, k device k - 1): the
+// description, and the help lines (their count; `lines` points at them).
+const char* accessory_notes_description(int choice);
+int accessory_notes_help_lines(int choice, const char* const** lines);
 void save_states_open(Menu& m, bool quit_mode);
 
 extern const PageRoutines kRewindPage;

@@ -2,7 +2,9 @@
 #include <cstdio>
 
 #include "core/emu_thread.h"
+#include "frontend/drive_sound.h"
 #include "frontend/settings.h"
+#include "input/accessories.h"
 #include "menu/menu.h"
 #include "menu/menu_pages.h"
 #include "video/palette.h"
@@ -32,6 +34,10 @@ void open_states_page(Menu& m, int) { save_states_open(m, false); }
 void open_rewind(Menu& m, int) { rewind_open(m); }
 void open_cheats(Menu& m, int) { cheats_open(m); }
 void set_quit_ask(Menu&, int v) { S().quit_ask = v != 0; }
+void set_disk_sounds(Menu&, int v) { drive_sound_switches().disk.store(v ? 1 : 0); }
+int disk_sounds(Menu&) { return drive_sound_switches().disk.load(); }
+void set_tape_sounds(Menu&, int v) { drive_sound_switches().tape.store(v ? 1 : 0); }
+int tape_sounds(Menu&) { return drive_sound_switches().tape.load(); }
 int quit_ask(Menu&) { return S().quit_ask ? 1 : 0; }
 void resume(Menu& m, int) { menu_resume(m); }
 void quit(Menu& m, int) { quit_request(m); }
@@ -118,7 +124,14 @@ const char* accessory_label(int i) {
         "LaserScope"};
     return (i >= 1 && i <= 23) ? kNames[i - 1] : "";
 }
-int accessory(Menu&) { return 0; }
+// The manual choice, lasting until the next game (0 Auto).
+int accessory(Menu& m) { return m.emu ? m.emu->input.acc.manual : 0; }
+void set_accessory(Menu& m, int choice) {
+    if (!m.emu || choice < 0 || choice > 23) return;
+    m.emu->input.acc.manual = choice;
+    plug_in(m.emu->input);
+}
+void open_accessory_page(Menu& m, int) { menu_open_page(m, PAGE_ACCESSORY_NOTES); }
 
 #define SUB(f, label, help) {MENU_SUBMENU, f, 0, label, nullptr, nullptr, nullptr, help}
 #define END {MENU_END, 0, 0, nullptr, nullptr, nullptr, nullptr, nullptr}
@@ -280,9 +293,9 @@ const MenuItem kItems[] = {
             RADIO(0, 200, "200 %", set_volume, volume, nullptr),
         END,
         SEP,
-        CHECK(0, "_Disk drive sounds", nullptr, nullptr,
+        CHECK(0, "_Disk drive sounds", set_disk_sounds, disk_sounds,
               "Disk System games: the drive's motor spinning up and humming, the head reading, the clunk as it goes back to the start of the disk, disks going in and out."),
-        CHECK(0, "_Tape recorder sounds", nullptr, nullptr,
+        CHECK(0, "_Tape recorder sounds", set_tape_sounds, tape_sounds,
               "Family BASIC data recorder: the cassette motor and tape hiss while it plays or records, and the clunk of the Play, Record and Stop keys."),
     END,
     SUB(0, "_Input", nullptr),
@@ -290,21 +303,21 @@ const MenuItem kItems[] = {
             "Choose the keys and controller buttons for each player, with a live test picture."),
         SUB(0, "_Accessory",
             "What is plugged into the console besides the controllers. Auto picks it for the game."),
-            RADIO(0, 0, "Auto (per game)", nullptr, accessory, nullptr), SEP,
-            NAMED(0, 1, accessory_label, nullptr, accessory), NAMED(0, 2, accessory_label, nullptr, accessory),
-            NAMED(0, 3, accessory_label, nullptr, accessory), NAMED(0, 4, accessory_label, nullptr, accessory),
-            NAMED(0, 5, accessory_label, nullptr, accessory), NAMED(0, 6, accessory_label, nullptr, accessory),
-            NAMED(0, 7, accessory_label, nullptr, accessory), NAMED(0, 8, accessory_label, nullptr, accessory),
-            NAMED(0, 9, accessory_label, nullptr, accessory), NAMED(0, 10, accessory_label, nullptr, accessory),
-            NAMED(0, 11, accessory_label, nullptr, accessory), NAMED(0, 12, accessory_label, nullptr, accessory),
-            NAMED(0, 13, accessory_label, nullptr, accessory), NAMED(0, 14, accessory_label, nullptr, accessory),
-            NAMED(0, 15, accessory_label, nullptr, accessory), NAMED(0, 16, accessory_label, nullptr, accessory),
-            NAMED(0, 17, accessory_label, nullptr, accessory), NAMED(0, 18, accessory_label, nullptr, accessory),
-            NAMED(0, 19, accessory_label, nullptr, accessory), NAMED(0, 20, accessory_label, nullptr, accessory),
-            NAMED(0, 21, accessory_label, nullptr, accessory), NAMED(0, 22, accessory_label, nullptr, accessory),
-            NAMED(0, 23, accessory_label, nullptr, accessory),
+            RADIO(0, 0, "Auto (per game)", set_accessory, accessory, nullptr), SEP,
+            NAMED(0, 1, accessory_label, set_accessory, accessory), NAMED(0, 2, accessory_label, set_accessory, accessory),
+            NAMED(0, 3, accessory_label, set_accessory, accessory), NAMED(0, 4, accessory_label, set_accessory, accessory),
+            NAMED(0, 5, accessory_label, set_accessory, accessory), NAMED(0, 6, accessory_label, set_accessory, accessory),
+            NAMED(0, 7, accessory_label, set_accessory, accessory), NAMED(0, 8, accessory_label, set_accessory, accessory),
+            NAMED(0, 9, accessory_label, set_accessory, accessory), NAMED(0, 10, accessory_label, set_accessory, accessory),
+            NAMED(0, 11, accessory_label, set_accessory, accessory), NAMED(0, 12, accessory_label, set_accessory, accessory),
+            NAMED(0, 13, accessory_label, set_accessory, accessory), NAMED(0, 14, accessory_label, set_accessory, accessory),
+            NAMED(0, 15, accessory_label, set_accessory, accessory), NAMED(0, 16, accessory_label, set_accessory, accessory),
+            NAMED(0, 17, accessory_label, set_accessory, accessory), NAMED(0, 18, accessory_label, set_accessory, accessory),
+            NAMED(0, 19, accessory_label, set_accessory, accessory), NAMED(0, 20, accessory_label, set_accessory, accessory),
+            NAMED(0, 21, accessory_label, set_accessory, accessory), NAMED(0, 22, accessory_label, set_accessory, accessory),
+            NAMED(0, 23, accessory_label, set_accessory, accessory),
         END,
-        ACT(0, "Accessory _notes...", nullptr, 0, "How each accessory is played with the keyboard, mouse and controllers."),
+        ACT(0, "Accessory _notes...", open_accessory_page, 0, "How each accessory is played with the keyboard, mouse and controllers."),
     END,
     SUB(0, "_Emulation", nullptr),
         RADIO(0, 0, "_Exact", set_exact, ppu_mode, "The picture chip run dot by dot, as the console does it. Right for every game."),

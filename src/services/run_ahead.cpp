@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/emu_thread.h"
+#include "input/accessories.h"
 
 namespace {
 // Allocated at the first use and kept.
@@ -14,7 +15,12 @@ std::unique_ptr<Machine> g_scratch;
 void run_frame_with_run_ahead(Emulator& e) {
     Console& c = e.console;
     int n = e.run_ahead;
-    if (n <= 0 || n > 3 || e.ring.warping.load(std::memory_order_relaxed)) {
+    // Not while the tape runs (its clock would see time go back after the
+    // hidden frames) nor with the Turbo File, whose memory is outside the
+    // record and would keep what the hidden frames wrote.
+    bool tape_running = e.tape.mode.load(std::memory_order_relaxed) != TAPE_STOPPED;
+    bool turbo_file = e.input.acc.plugged.load(std::memory_order_relaxed) == ACC_TURBO_FILE;
+    if (n <= 0 || n > 3 || e.ring.warping.load(std::memory_order_relaxed) || tape_running || turbo_file) {
         run_frame(c);
         return;
     }
