@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "cart/save_file.h"
+#include "fds/disk_lights.h"
 #include "frontend/log.h"
 #include "frontend/options.h"
 #include "frontend/paths.h"
@@ -348,6 +349,7 @@ SettingsRead read_settings() {
     }
     palette_read_setting(s.palette);
     border_read_setting(s.border);
+    read_disk_light_settings(disk_light_settings(), disk_settings_path(path));
     if (r == FileRead::ok) return SettingsRead::read;
     return g_file_kept ? SettingsRead::kept_unreadable : SettingsRead::missing;
 }
@@ -391,7 +393,7 @@ bool write_settings() {
     Settings stored = s;
     stored.dir = stored_folder(s.dir, program_dir());
     if (write_text_file_replacing(path, format_settings(stored, input.bindings, input.ports_swapped), &error))
-        return true;
+        return write_disk_light_settings(disk_light_settings(), disk_settings_path(path));
     std::printf("VeltoNES: could not write the settings file %s (%s); the previous file is kept\n", path.c_str(),
                 error.c_str());
     return false;

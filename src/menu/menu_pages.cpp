@@ -29,6 +29,7 @@ const PageRoutines& page_routines(int page) {
         case PAGE_LOAD_GAME: return kGameListPage;
         case PAGE_CONTROLS: return kControlsPage;
         case PAGE_SAVE_STATES: return kSaveStatesPage;
+        case PAGE_DISK_TAPE: return kDiskTapePage;
         default: return kNone;
     }
 }

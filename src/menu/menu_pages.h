@@ -48,6 +48,7 @@ void game_list_start_random(Menu& m, bool start_it);
 extern const PageRoutines kGameListPage;
 extern const PageRoutines kControlsPage;
 extern const PageRoutines kSaveStatesPage;
+extern const PageRoutines kDiskTapePage;
 void save_states_open(Menu& m, bool quit_mode);
 // The emulation thread's result of a save or load while the page shows.
 void save_states_result(Menu& m, int result);

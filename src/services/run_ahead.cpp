@@ -5,6 +5,8 @@
 #include <new>
 
 #include "core/emu_thread.h"
+#include "fds/disk_drive.h"
+#include "fds/disk_saves.h"
 
 namespace {
 // Allocated at the first use and kept.
@@ -14,7 +16,7 @@ std::unique_ptr<Machine> g_scratch;
 void run_frame_with_run_ahead(Emulator& e) {
     Console& c = e.console;
     int n = e.run_ahead;
-    if (n <= 0 || n > 3 || e.ring.warping.load(std::memory_order_relaxed)) {
+    if (n <= 0 || n > 3 || e.ring.warping.load(std::memory_order_relaxed) || fds_drive_busy(c)) {
         run_frame(c);
         return;
     }
@@ -36,4 +38,5 @@ void run_frame_with_run_ahead(Emulator& e) {
     e.ring.mute_push.store(false, std::memory_order_relaxed);
     std::memcpy(&c.m, g_scratch.get(), sizeof(Machine));
     relink(c);
+    sync_disk_to_state(c);
 }
