@@ -10,6 +10,7 @@
 #include "fds/fds_sound.h"
 #include "fds_fixture.h"
 #include "loader_fixture.h"
+#include "services/save_state.h"
 
 using namespace loader_test;
 
@@ -231,4 +232,41 @@ TEST(FdsSound, SquareWaveAtItsPitchAndTheModTableWraps) {
     fds_sound_write(s, 0x4087, 0x00);
     fds_sound_write(s, 0x4088, 2);
     EXPECT_EQ(s.mod_table[1], 1);
+}
+
+TEST_F(DriveTest, StateSavedWhileReadingContinuesIdentically) {
+    load_disk(2);
+    write(0x4023, 0x03);
+    write(0x4025, 0xED);  // reading with the disk IRQ on
+    write(0x4020, 0x10);
+    write(0x4022, 0x03);
+    fds_sound_write(c.m.fds.sound, 0x4083, 0x02);
+    tick(50000 + 150 * 3600);
+    const std::string saved = state_bytes(c, *game);
+    auto run_on = [&] {
+        for (int i = 0; i < 40000; i++) {
+            tick();
+            if (c.m.irq_lines & IRQ_CART) {
+                read(0x4030);
+                read(0x4031);
+            }
+        }
+    };
+    run_on();
+    std::vector<uint8_t> first(sizeof(Machine));
+    std::memcpy(first.data(), &c.m, sizeof(Machine));
+    ASSERT_TRUE(load_state_bytes(c, *game, reinterpret_cast<const uint8_t*>(saved.data()), saved.size()));
+    run_on();
+    EXPECT_EQ(0, std::memcmp(first.data(), &c.m, sizeof(Machine)));
+}
+
+TEST_F(DriveTest, SideOptionChoosesTheStartingSide) {
+    int old = disk_options().start_side;
+    disk_options().start_side = 2;
+    load_disk(4);
+    EXPECT_EQ(d().side_in_drive, 2);
+    disk_options().start_side = 9;  // beyond the disk: side A
+    load_disk(4);
+    EXPECT_EQ(d().side_in_drive, 0);
+    disk_options().start_side = old;
 }
