@@ -107,15 +107,15 @@ void byte_passes(Console& c, FdsDrive& d) {
 
 }  // namespace
 
-std::atomic<uint8_t>& disk_side_request() {
-    static std::atomic<uint8_t> request{0};
-    return request;
-}
+// At namespace scope: read on every drive cycle, so no guarded local static.
+namespace {
+std::atomic<uint8_t> g_side_request{0};
+std::atomic<bool> g_light_pulse{false};
+}  // namespace
 
-std::atomic<bool>& disk_light_pulse() {
-    static std::atomic<bool> pulse{false};
-    return pulse;
-}
+std::atomic<uint8_t>& disk_side_request() { return g_side_request; }
+
+std::atomic<bool>& disk_light_pulse() { return g_light_pulse; }
 
 bool fds_drive_busy(const Console& c) {
     if (!c.disk || c.disk->side_count == 0) return false;

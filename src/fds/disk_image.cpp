@@ -81,7 +81,7 @@ bool load_disk_image(const uint8_t* data, size_t size, const std::string& path, 
                      DiskImage& out) {
     std::vector<uint8_t> decoded;
     if (ends_with_nocase(inner_name, ".raw")) {
-        if (!decode_raw_set(path, decoded)) return reject(path);
+        if (!decode_raw_set(path, data, size, decoded)) return reject(path);
         data = decoded.data();
         size = decoded.size();
     }
@@ -95,6 +95,7 @@ bool load_disk_image(const uint8_t* data, size_t size, const std::string& path, 
 
     out.buffer.assign(kBiosSize + static_cast<size_t>(sides) * kDiskSlotSize, 0);
     if (!find_bios(out.buffer.data())) {
+        log_error("load", "the Disk System BIOS is missing", path.c_str());
         out.buffer.clear();
         out.buffer.shrink_to_fit();
         return false;

@@ -41,5 +41,6 @@ size_t decode_flux(const uint8_t* file, size_t size, uint8_t* out);
 // has no "Side " in its file name).
 std::vector<std::string> raw_set_names(const std::string& path);
 // Decodes the set that `path` belongs to into concatenated 65,500-byte
-// sides; false when no side decoded.
-bool decode_raw_set(const std::string& path, std::vector<uint8_t>& sides);
+// sides; false when no side decoded. `data` is the file at `path`, already
+// read (and unpacked), so it is not read again.
+bool decode_raw_set(const std::string& path, const uint8_t* data, size_t size, std::vector<uint8_t>& sides);

@@ -23,10 +23,6 @@ struct DiskSet {
     std::vector<uint8_t> snapshot_ring;          // 8 copies of all sides (empty: none)
     int32_t snapshot_generation[kDiskSnapshotSlots] = {};
     int32_t synced_generation = 0;
-    // Host side, outside the record: a byte passed the head (for the light);
-    // a side request from the menu or a hot key (0 none, else 80 hex | side).
-    volatile uint8_t light_pulse = 0;
-    volatile uint8_t side_request = 0;
 
     size_t data_size() const { return static_cast<size_t>(side_count) * kDiskSlotSize; }
 };

@@ -115,7 +115,7 @@ std::vector<std::string> raw_set_names(const std::string& path) {
     return names;
 }
 
-bool decode_raw_set(const std::string& path, std::vector<uint8_t>& sides) {
+bool decode_raw_set(const std::string& path, const uint8_t* data, size_t size, std::vector<uint8_t>& sides) {
     sides.clear();
     int decoded = 0;
     std::vector<uint8_t> side(kFdsSideSize);
@@ -123,7 +123,10 @@ bool decode_raw_set(const std::string& path, std::vector<uint8_t>& sides) {
         if (decoded == kMaxDiskSides) break;
         std::vector<uint8_t> file;
         std::string inner;
-        if (!read_game_file(name, file, inner)) continue;
+        if (name == path)
+            file.assign(data, data + size);
+        else if (!read_game_file(name, file, inner))
+            continue;
         if (file.size() < kMinFluxFile || file.size() > kMaxFluxFile) continue;
         std::fill(side.begin(), side.end(), 0);
         size_t n = decode_flux(file.data(), file.size(), side.data());
