@@ -1,4 +1,5 @@
-// libFuzzer target for the game file reader and the header checks: the
+// libFuzzer target for the game file reader, the header checks and the
+// Disk System image reader: the
 // input is handed to read_game_file as a file (so plain files, ZIP, gzip,
 // tar, 7z and RAR are all reached), and whatever comes out goes through the
 // UNIF conversion (for data that begins with "UNIF") and the header parsing,
@@ -18,12 +19,28 @@
 #include "cart/ines_header.h"
 #include "cart/loader.h"
 #include "cart/unif.h"
+#include "fds/bios.h"
+#include "fds/disk_image.h"
 #include "frontend/log.h"
 
 namespace {
 
 int g_file = -1;
 std::string g_path;
+std::vector<uint8_t> g_side(65500);
+
+// Disk System data: the .fds path (side count, drive layout, identities)
+// with a stand-in BIOS, and the same bytes read as a raw flux capture.
+void check_disk(const std::vector<uint8_t>& data, const std::string& inner_name) {
+    DiskImage image;
+    if (load_disk_image(data.data(), data.size(), g_path, inner_name, image)) {
+        check(image.side_count >= 1 && image.side_count <= kMaxDiskSides);
+        check(image.buffer.size() == kBiosSize + static_cast<size_t>(image.side_count) * kDiskSlotSize);
+        for (int s = 0; s < image.side_count; s++)
+            check(image.side_length[s] >= kFdsSideSize && image.side_length[s] <= kDiskSlotSize);
+    }
+    check(decode_flux(data.data(), data.size(), g_side.data()) <= g_side.size());
+}
 
 void check(bool condition) {
     if (!condition) __builtin_trap();
@@ -38,6 +55,10 @@ extern "C" int LLVMFuzzerInitialize(int*, char***) {
     g_file = memfd_create("game.nes", 0);
     if (g_file < 0) std::abort();
     g_path = "/proc/self/fd/" + std::to_string(g_file);
+    // An 8 KB stand-in BIOS, so disk images get as far as their sides.
+    int bios = memfd_create("bios.rom", 0);
+    if (bios < 0 || ftruncate(bios, 8192) != 0) std::abort();
+    disk_options().bios_path = "/proc/self/fd/" + std::to_string(bios);
     return 0;
 }
 
@@ -48,6 +69,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string inner_name;
     if (!read_game_file(g_path, game, inner_name)) return 0;
     check(game.size() <= 64u * 1024 * 1024);
+    if (game.size() >= 5 && (std::memcmp(game.data(), "FDS\x1A", 4) == 0 ||
+                             (game[0] == 0x01 && std::memcmp(game.data() + 1, "*NIN", 4) == 0))) {
+        check_disk(game, inner_name);
+        return 0;
+    }
     if (game.size() >= 4 && std::memcmp(game.data(), "UNIF", 4) == 0) {
         std::vector<uint8_t> converted;
         if (!convert_unif(game.data(), game.size(), converted)) {

@@ -2,7 +2,7 @@
 // NES 2.0 images (with trainer, exponent sizes, sizes that need repair),
 // UNIF files (pieces out of order, miscounted lengths, odd CHR sizes, an
 // unknown board) and the same game inside zip (stored and deflated), gzip,
-// tar, tar.gz and 7z.
+// tar, tar.gz and 7z, and Disk System images.
 #include <archive.h>
 #include <archive_entry.h>
 
@@ -137,6 +137,16 @@ int main(int argc, char** argv) {
     ok = ok && write(dir + "plain.unf", unif_plain) && write(dir + "odd.unf", unif_odd) &&
          write(dir + "unknown.unf", unif_unknown) &&
          write(dir + "unif.zip", pack(ARCHIVE_FORMAT_ZIP, false, "zip:compression=deflate", {{"game.unf", unif_plain}}));
+    // Disk System: a headered side with a file, and a bare side cut short.
+    Bytes disk = {'F', 'D', 'S', 0x1A, 1, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const char* info = "\x01*NINTENDO-HVC*";
+    disk.insert(disk.end(), info, info + 15);
+    disk.resize(16 + 56, 0);
+    const uint8_t files[] = {0x02, 0x01, 0x03, 0, 0, 'F', 'I', 'L', 'E', '0', '0', '0', '1', 0, 0, 0x20, 0, 0, 0x04};
+    disk.insert(disk.end(), files, files + sizeof files);
+    disk.resize(16 + 65500, 0x5A);
+    Bytes bare(disk.begin() + 16, disk.begin() + 16 + 5000);
+    ok = ok && write(dir + "disk.fds", disk) && write(dir + "bare.fds", bare);
     if (!ok) {
         std::fprintf(stderr, "could not write the corpus to %s\n", dir.c_str());
         return 1;

@@ -341,8 +341,9 @@ TEST_F(LoaderArchive, RawMemberOfAZipIsADiskImage) {
     bool ok = true;
     std::string out = load(path, &ok);
     EXPECT_FALSE(ok);
+    // Taken as a raw flux dump (which holds no disk block here).
     EXPECT_EQ(out, "VeltoNES: unpacked Game (Disk 1) Side A.raw from the zip\n"
-                   "VeltoNES: '" + path + "' is a Famicom Disk System image; Disk System games are not supported yet\n");
+                   "VeltoNES: '" + path + "' is not a Famicom Disk System image\n");
 }
 
 TEST_F(LoaderArchive, MembersOver64MbAreRefused) {

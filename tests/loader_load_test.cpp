@@ -297,8 +297,13 @@ std::string cannot_unpack(const std::string& p) {
 std::string not_ines(const std::string& p) { return "VeltoNES: '" + p + "' is not an iNES ROM\n"; }
 std::string truncated_line(const std::string& p) { return "VeltoNES: '" + p + "' is truncated\n"; }
 std::string unif_line(const std::string&) { return "VeltoNES: UNIF board UNL-NOSUCH is not supported yet\n"; }
-std::string disk_line(const std::string& p) {
-    return "VeltoNES: '" + p + "' is a Famicom Disk System image; Disk System games are not supported yet\n";
+// The test program's folder holds no Disk System BIOS.
+std::string no_bios_line(const std::string&) {
+    return "VeltoNES: the Disk System BIOS is missing - an 8 KB file with CRC32 5E607DCF (Nintendo's disksys.rom, "
+           "any file name) next to the program or in bios/\n";
+}
+std::string not_disk_line(const std::string& p) {
+    return "VeltoNES: '" + p + "' is not a Famicom Disk System image\n";
 }
 std::string mapper_4000(const std::string&) { return "VeltoNES: mapper 4000 is not supported yet\n"; }
 std::string mapper_20(const std::string&) { return "VeltoNES: mapper 20 is not supported yet\n"; }
@@ -401,7 +406,7 @@ std::vector<Refusal> refusals() {
              std::memcpy(b.data() + 17, "*NINTENDO-HVC*", 14);
              return file_with(d, "disk.fds", b);
          },
-         disk_line, "Disk System games are not supported yet"},
+         no_bios_line, "the Disk System BIOS is missing"},
         {"bare disk side",
          [](const ScratchDir& d) {
              Bytes b(65500, 0);
@@ -409,10 +414,10 @@ std::vector<Refusal> refusals() {
              std::memcpy(b.data() + 1, "*NINTENDO-HVC*", 14);
              return file_with(d, "side.bin", b);
          },
-         disk_line, "Disk System games are not supported yet"},
-        {"raw flux file by its name",
-         [](const ScratchDir& d) { return file_with(d, "Side A.RAW", Bytes(4096, 0x50)); }, disk_line,
-         "Disk System games are not supported yet"},
+         no_bios_line, "the Disk System BIOS is missing"},
+        {"raw flux file by its name, with no block in it",
+         [](const ScratchDir& d) { return file_with(d, "Side A.RAW", Bytes(4096, 0x50)); }, not_disk_line,
+         "not a Famicom Disk System image"},
     };
     // A number the board table lists but whose board is not built yet.
     size_t count = 0;

@@ -45,7 +45,9 @@ std::string refusal_kind(const std::string& out, const std::string& path) {
         {"not iNES", "VeltoNES: '" + path + "' is not an iNES ROM\n"},
         {"truncated", "VeltoNES: '" + path + "' is truncated\n"},
         {"cannot open", "VeltoNES: cannot open '" + path + "'\n"},
-        {"disk", "VeltoNES: '" + path + "' is a Famicom Disk System image; Disk System games are not supported yet\n"},
+        // Disk images need the user's BIOS, which the test folder does not hold.
+        {"disk", "VeltoNES: the Disk System BIOS is missing - an 8 KB file with CRC32 5E607DCF (Nintendo's "
+                 "disksys.rom, any file name) next to the program or in bios/\n"},
     };
     for (const auto& [kind, text] : lines)
         if (out == text || (std::string(kind) == "cannot open" && ends_with(out, text))) return kind;

@@ -89,15 +89,16 @@ TEST_F(MenuTest, WithoutAGameTheGameItemsAreSkipped) {
     EXPECT_TRUE(m.open);
     EXPECT_TRUE(e->requests.paused.load());
     EXPECT_TRUE(e->requests.menu_open.load());
-    EXPECT_EQ(walk(6), (std::vector<std::string>{"_Load game...", "Random game", "As_k to save on quit",
-                                                  "Resume (F11)", "_Quit VeltoNES", "_Load game..."}));
+    EXPECT_EQ(walk(7), (std::vector<std::string>{"_Load game...", "Random game", "As_k to save on quit",
+                                                  "Disk and _tape...", "Resume (F11)", "_Quit VeltoNES",
+                                                  "_Load game..."}));
     for (const char* label : {"_Reset", "_Power cycle", "_Save state", "L_oad state", "Save states...", "Re_wind...",
                               "_Cheats..."})
         EXPECT_FALSE(menu_item_enabled(m, find(label))) << label;
     // Later features show greyed even with a game; the disk side never shows
     // for a cartridge.
     game(true);
-    for (const char* label : {"Disk and _tape...", "Be_zel", "_Fast"})
+    for (const char* label : {"Be_zel", "_Fast"})
         EXPECT_FALSE(menu_item_enabled(m, find(label))) << label;
     EXPECT_FALSE(menu_item_visible(m, find("_Disk side")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Reset")));

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "fds/disk_set.h"
+
 struct Console;
 enum class SaveBlock : uint8_t { none, too_large, unreadable };
 using BoardInitFn = void (*)(Console&);
@@ -39,4 +41,5 @@ struct Cartridge {
     SaveBlock save_blocked = SaveBlock::none;
     bool save_failure_shown = false;  // a failed write was already reported this session
     bool loaded = false;
+    DiskSet disk;                 // the drive's view of the sides (disk games)
 };

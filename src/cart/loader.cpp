@@ -19,6 +19,9 @@
 #include "cart/zip_reader.h"
 #include "core/console.h"
 #include "fds/tape.h"
+#include "fds/disk_image.h"
+#include "fds/disk_saves.h"
+#include "fds/fds_board.h"
 #include "frontend/log.h"
 #include "frontend/paths.h"
 
@@ -70,7 +73,6 @@ bool is_disk_data(const std::vector<uint8_t>& d, const std::string& inner_name) 
 // --- Companions of a game that other parts of the program will provide.
 // Until they exist these do nothing; the names say so.
 
-void save_disk_changes_not_built_yet(Console& /*c*/, const Cartridge& /*game*/) {}
 void load_cheats_not_built_yet(const Cartridge& /*game*/) {}
 
 // A UNIF file becomes an NES 2.0 image in place. The converter prints the
@@ -83,13 +85,6 @@ bool convert_unif_data(std::vector<uint8_t>& data, const std::string& path) {
     }
     data = std::move(converted);
     return true;
-}
-
-// Still refused: the Disk System loader.
-bool refuse_disk(const std::string& path) {
-    say("VeltoNES: '%s' is a Famicom Disk System image; Disk System games are not supported yet\n", path.c_str());
-    log_load_error("Disk System games are not supported yet", path);
-    return false;
 }
 
 const char* const kTimingNames[3] = {"NTSC 60 Hz", "PAL 50 Hz", "Dendy 50 Hz"};
@@ -235,10 +230,58 @@ void save_game_data(Console& c, Cartridge& game) {
     if (!game.loaded) return;
     if (c.tape) save_tape(*c.tape, c.m.cycle_count);
     if (game.is_disk) {
-        save_disk_changes_not_built_yet(c, game);
+        save_disk_changes(c, game);
         return;
     }
     save_battery_ram(c, game, true);
+}
+
+// A Disk System image: the disk loader builds the buffer (BIOS and sides)
+// or has printed why not; then the new game is adopted as board 20.
+static bool load_disk_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& path,
+                           const std::string& inner_name, std::vector<uint8_t>& data, const LoadSettings& settings) {
+    DiskImage image;
+    bool ok = load_disk_image(data.data(), data.size(), path, inner_name, image);
+    data.clear();
+    data.shrink_to_fit();
+    if (!ok) return false;
+
+    auto next = std::make_unique<Cartridge>();
+    if (game) save_game_data(c, *game);
+    game = std::move(next);
+    c.cart = game.get();
+    c.disk = nullptr;
+    Cartridge& cart = *game;
+    cart.image = std::move(image.buffer);
+    cart.image_size = cart.image.size();
+    cart.game_crc = image.crc;
+    cart.is_disk = true;
+    cart.mapper = 20;
+    cart.prg_offset = 0;
+    cart.prg_size = kBiosSize;
+    cart.chr_is_ram = true;
+    cart.chr_size = 8192;
+    cart.prg_ram_size = static_cast<uint32_t>(kPrgRamSize);
+    cart.header_mirroring = 0;
+    cart.inner_name = inner_name;
+    c.ram_fill = static_cast<uint8_t>(settings.ram_fill < 0 ? 0 : settings.ram_fill & 0xFF);
+    std::memset(c.m.cart.chr_ram, 0, sizeof c.m.cart.chr_ram);
+    std::memset(c.m.cart.prg_ram, 0, sizeof c.m.cart.prg_ram);
+
+    cart.game_path = path.substr(0, kMaxGamePath);
+    cart.save_path = build_save_path(save_dir(), cart.game_path);
+    if (c.tape) load_tape(*c.tape, cart.save_path);
+
+    int region = settings.region >= 0 && settings.region <= 2 ? settings.region : guess_region(nullptr, path);
+    console_set_region(c, region);
+    say("timing: %s\n", kTimingNames[c.region]);
+
+    cart.board_init = board_init_fds;
+    board_reset(c);
+    load_disk_changes(c, cart, image);
+    cart.loaded = true;
+    load_cheats_not_built_yet(cart);
+    return true;
 }
 
 bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& path, const LoadSettings& settings) {
@@ -271,7 +314,7 @@ bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& 
     if (static_cast<int64_t>(data.size()) < kHeaderSize) return not_a_game(path);
     if (std::memcmp(data.data(), "UNIF", 4) == 0 && !convert_unif_data(data, path)) return false;
     const int64_t size = static_cast<int64_t>(data.size());
-    if (is_disk_data(data, inner_name)) return refuse_disk(path);
+    if (is_disk_data(data, inner_name)) return load_disk_game(c, game, path, inner_name, data, settings);
 
     GameLayout g;
     switch (read_game_layout(data.data(), size, g)) {
@@ -298,6 +341,7 @@ bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& 
     if (game) save_game_data(c, *game);
     game = std::move(next);
     c.cart = game.get();
+    c.disk = nullptr;
     Cartridge& cart = *game;
     std::memcpy(cart.header, data.data(), sizeof cart.header);
     cart.image = std::move(data);

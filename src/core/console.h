@@ -59,6 +59,7 @@ struct Console {
     Machine m;
     Links links;
     const Cartridge* cart = nullptr;   // never null once console_init ran
+    DiskSet* disk = nullptr;           // the loaded disks (disk games only)
     const RegionTiming* timing = nullptr;
     int region = REGION_NTSC;
     uint8_t ram_fill = 0;

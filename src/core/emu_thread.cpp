@@ -13,6 +13,7 @@
 #include "cart/vs_system.h"
 #include "core/bus.h"
 #include "frontend/drive_sound.h"
+#include "fds/disk_lights.h"
 #include "frontend/log.h"
 #include "input/accessories.h"
 #include "services/cheat_deep_search.h"
@@ -189,6 +190,15 @@ std::unique_ptr<Emulator> make_emulator() {
     install_rewind_and_run_ahead(*e);
     install_cheats(e->console);
     install_deep_search(*e);
+    // The drive marks every byte that passes the head; warp-while-loading
+    // reads and clears the mark once per frame.
+    e->hooks.take_disk_activity = [](Emulator& em) {
+        publish_disk_status(em.console);
+        uint8_t& activity = em.console.m.fds.drive.disk_activity;
+        bool was = activity != 0;
+        activity = 0;
+        return was;
+    };
     return e;
 }
 
@@ -224,6 +234,7 @@ bool emu_load_game(Emulator& e, const char* path) {
     accessory_take_colours(e.input.acc, colour_table());
     console_attach_host(e.console, e.handoff, &e.input);
     power_on(e.console);
+    publish_disk_status(e.console);
     load_cheats(cheat_engine(), e.console, *e.game);
     rewind_reset(e.rewind);
     start_battery_watch(e);

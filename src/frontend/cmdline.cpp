@@ -15,6 +15,8 @@
 #include "cart/loader.h"
 #include "core/console.h"
 #include "core/headless.h"
+#include "fds/bios.h"
+#include "fds/blank_disk.h"
 #include "services/cheat_deep_search.h"
 #include "services/cheats.h"
 #include "frontend/log.h"
@@ -212,9 +214,12 @@ int h_tape_light_size(CommandLine& cl, const OptionSpec& s, Args a) {
     return lenient_in(s, a[0], 5, 100, cl.tape_light_size);
 }
 int h_make_blank_disk(CommandLine&, const OptionSpec&, Args a) {
-    // The disk image writer belongs to the Disk System module, which is not
-    // part of this build yet: report the file as not written.
-    std::printf("VeltoNES: could not write %s\n", a[0]);
+    std::string why;
+    if (write_blank_disk(a[0], &why)) {
+        std::printf("VeltoNES: wrote a blank two-sided disk to %s\n", a[0]);
+        return 0;
+    }
+    std::printf("VeltoNES: could not write %s (%s)\n", a[0], why.c_str());
     return 1;
 }
 int h_no_menu_grow(CommandLine& cl, const OptionSpec&, Args) { return cl.no_menu_grow = true, -1; }
@@ -542,6 +547,8 @@ int parse_command_line(int argc, char** argv, CommandLine& cl) {
     // is read and before a test mode writes saves or log entries.
     status = apply_file_options(cl);
     if (status >= 0) return status;
+    disk_options().bios_path = cl.bios;
+    disk_options().start_side = cl.side;
     CheatEngine& cheats = cheat_engine();
     cheats_take_command_line(cheats, cl.cheats, cl.cheats_enabled, cl.cheat_minutes);
     read_cheat_settings(cheats, cheat_settings_path(settings_path()));

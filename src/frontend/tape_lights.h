@@ -8,8 +8,6 @@
 
 #include "frontend/settings.h"
 
-enum LightMode : int { LIGHT_OFF = 0, LIGHT_TITLE = 1, LIGHT_SCREEN = 2 };
-
 // The page's "Tape lights" choice and "Tape light size" slider: the mode
 // wraps over Off / Title bar / On screen, the size moves by `delta` within
 // 5-100. Both are changes made while running: they end a command-line

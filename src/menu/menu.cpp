@@ -9,6 +9,7 @@
 #include "cart/archive_reader.h"
 #include "core/emu_thread.h"
 #include "frontend/drive_sound.h"
+#include "fds/disk_lights.h"
 #include "frontend/settings.h"
 #include "input/bindings.h"
 #include "menu/canvas.h"
@@ -129,8 +130,12 @@ bool menu_game_loaded(const Menu& m) { return m.emu && m.emu->requests.game_runn
 
 bool menu_item_visible(const Menu& m, int i) {
     const MenuItem& it = items()[i];
-    // This build has no Disk System games: their items never show.
-    if (it.flags & (DISK_ONLY | EXISTING_SIDE)) return false;
+    // Disk System items show for disk games, side items for the sides it has.
+    if (it.flags & (DISK_ONLY | EXISTING_SIDE)) {
+        int sides = menu_game_loaded(m) ? disk_status().side_count.load() : 0;
+        if (sides == 0) return false;
+        if ((it.flags & EXISTING_SIDE) && it.argument >= sides) return false;
+    }
     if ((it.flags & PALETTE_ENTRY) && it.argument >= kPaletteCount) return false;
     (void)m;
     return true;

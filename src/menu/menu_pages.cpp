@@ -33,6 +33,7 @@ const PageRoutines& page_routines(int page) {
         case PAGE_REWIND: return kRewindPage;
         case PAGE_CHEATS: return kCheatsPage;
         case PAGE_ACCESSORY_NOTES: return kAccessoryPage;
+        case PAGE_DISK_TAPE: return kDiskTapePage;
         default: return kNone;
     }
 }

@@ -57,6 +57,7 @@ extern const PageRoutines kAccessoryPage;
 // description, and the help lines (their count; `lines` points at them).
 const char* accessory_notes_description(int choice);
 int accessory_notes_help_lines(int choice, const char* const** lines);
+extern const PageRoutines kDiskTapePage;
 void save_states_open(Menu& m, bool quit_mode);
 
 extern const PageRoutines kRewindPage;

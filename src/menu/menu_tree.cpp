@@ -3,6 +3,8 @@
 
 #include "core/emu_thread.h"
 #include "frontend/drive_sound.h"
+#include "fds/disk_drive.h"
+#include "fds/disk_lights.h"
 #include "frontend/settings.h"
 #include "input/accessories.h"
 #include "menu/menu.h"
@@ -88,6 +90,14 @@ void set_volume(Menu& m, int v) {
     if (m.platform.apply_volume) m.platform.apply_volume(v);
 }
 int volume(Menu&) { return S().volume.value; }
+
+// Disk System.
+void put_disk_side(Menu& m, int side) {
+    disk_side_request().store(static_cast<uint8_t>(0x80 | side));
+    menu_resume(m);
+}
+int disk_side(Menu&) { return disk_status().side_in_drive.load(); }
+void open_disk_tape(Menu& m, int) { menu_open_page(m, PAGE_DISK_TAPE); }
 
 // Input.
 void open_controls(Menu& m, int) { menu_open_page(m, PAGE_CONTROLS); }
@@ -182,20 +192,20 @@ const MenuItem kItems[] = {
         SEP,
         SUB(DISK_ONLY, "_Disk side",
             "Disk System games: put another disk side into the drive, as you would when the game asks for it."),
-            RADIO(EXISTING_SIDE, 0, "Disk 1 side A", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 1, "Disk 1 side B", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 2, "Disk 2 side A", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 3, "Disk 2 side B", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 4, "Disk 3 side A", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 5, "Disk 3 side B", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 6, "Disk 4 side A", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 7, "Disk 4 side B", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 8, "Disk 5 side A", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 9, "Disk 5 side B", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 10, "Disk 6 side A", nullptr, nullptr, nullptr),
-            RADIO(EXISTING_SIDE, 11, "Disk 6 side B", nullptr, nullptr, nullptr),
+            RADIO(EXISTING_SIDE, 0, "Disk 1 side A", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 1, "Disk 1 side B", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 2, "Disk 2 side A", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 3, "Disk 2 side B", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 4, "Disk 3 side A", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 5, "Disk 3 side B", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 6, "Disk 4 side A", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 7, "Disk 4 side B", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 8, "Disk 5 side A", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 9, "Disk 5 side B", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 10, "Disk 6 side A", put_disk_side, disk_side, nullptr),
+            RADIO(EXISTING_SIDE, 11, "Disk 6 side B", put_disk_side, disk_side, nullptr),
         END,
-        ACT(0, "Disk and _tape...", nullptr, 0,
+        ACT(0, "Disk and _tape...", open_disk_tape, 0,
             "Disk System disks, the Family BASIC data recorder (cassette) and their lights."),
         ACT(NEEDS_GAME, "_Cheats...", open_cheats, 0, "Game Genie, Pro Action Replay and RAM cheats for this game."),
         SEP,

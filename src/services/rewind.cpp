@@ -5,6 +5,7 @@
 #include <new>
 
 #include "core/console.h"
+#include "fds/disk_saves.h"
 
 bool rewind_allocate(RewindHistory& h, int capacity) {
     h.snapshot_size = (sizeof(Machine) + 63) / 64 * 64;
@@ -42,6 +43,7 @@ bool rewind_restore(RewindHistory& h, Console& c, int i) {
     int slot = ((h.next - 1 - i) % h.capacity + h.capacity) % h.capacity;
     std::memcpy(&c.m, h.slots.get() + static_cast<size_t>(slot) * h.snapshot_size, sizeof(Machine));
     relink(c);
+    sync_disk_to_state(c);
     return true;
 }
 

@@ -5,6 +5,8 @@
 #include <new>
 
 #include "core/emu_thread.h"
+#include "fds/disk_drive.h"
+#include "fds/disk_saves.h"
 #include "input/accessories.h"
 
 namespace {
@@ -17,10 +19,12 @@ void run_frame_with_run_ahead(Emulator& e) {
     int n = e.run_ahead;
     // Not while the tape runs (its clock would see time go back after the
     // hidden frames) nor with the Turbo File, whose memory is outside the
-    // record and would keep what the hidden frames wrote.
+    // record and would keep what the hidden frames wrote; nor while the disk
+    // drive is busy.
     bool tape_running = e.tape.mode.load(std::memory_order_relaxed) != TAPE_STOPPED;
     bool turbo_file = e.input.acc.plugged.load(std::memory_order_relaxed) == ACC_TURBO_FILE;
-    if (n <= 0 || n > 3 || e.ring.warping.load(std::memory_order_relaxed) || tape_running || turbo_file) {
+    if (n <= 0 || n > 3 || e.ring.warping.load(std::memory_order_relaxed) || tape_running || turbo_file ||
+        fds_drive_busy(c)) {
         run_frame(c);
         return;
     }
@@ -42,4 +46,5 @@ void run_frame_with_run_ahead(Emulator& e) {
     e.ring.mute_push.store(false, std::memory_order_relaxed);
     std::memcpy(&c.m, g_scratch.get(), sizeof(Machine));
     relink(c);
+    sync_disk_to_state(c);
 }

@@ -11,6 +11,7 @@
 #include "cart/save_file.h"
 #include "core/console.h"
 #include "core/machine.h"
+#include "fds/disk_saves.h"
 #include "frontend/paths.h"
 #include "services/state_check.h"
 
@@ -107,6 +108,14 @@ std::string state_bytes(const Console& c, const Cartridge& game) {
     auto* p = reinterpret_cast<uint8_t*>(out.data());
     fill_header(p, game);
     std::memcpy(p + kStateHeaderSize, &c.m, sizeof(Machine));
+    // A disk game's sides follow, with the game's writes up to this moment.
+    const DiskSet& disk = game.disk;
+    if (game.is_disk && disk.sides && disk.data_size() > 0) {
+        uint8_t size[8];
+        put_u64(size, disk.data_size());
+        out.append(reinterpret_cast<const char*>(size), 8);
+        out.append(reinterpret_cast<const char*>(disk.sides), disk.data_size());
+    }
     return out;
 }
 
@@ -142,6 +151,16 @@ bool load_state_bytes(Console& c, const Cartridge& game, const uint8_t* data, si
     if (problem) return fail(why, problem);
     std::memcpy(&c.m, data + kStateHeaderSize, sizeof(Machine));
     relink(c);
+    // The disk block, when it is there and of this disk's size; a state
+    // without it keeps the disks as they are.
+    size_t disk_size = 0;
+    uint8_t* disk = disk_data(c, disk_size);
+    if (game.is_disk && disk && disk_size > 0) {
+        size_t at = kStateHeaderSize + sizeof(Machine);
+        if (size - at >= 8 && get_u64(data + at) == disk_size && size - at - 8 >= disk_size)
+            std::memcpy(disk, data + at + 8, disk_size);
+        disk_state_loaded(c);
+    }
     return true;
 }
 

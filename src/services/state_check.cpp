@@ -10,6 +10,7 @@
 #include "cart/hooks.h"
 #include "core/console.h"
 #include "core/machine.h"
+#include "fds/disk_drive.h"
 
 namespace {
 
@@ -108,6 +109,17 @@ bool apu_valid(const Console& c, const ApuState& a) {
     return true;
 }
 
+// The drive's side numbers index the loaded disk's sides and the head stays
+// inside a side's slot; the sound's table positions stay inside their tables.
+bool fds_valid(const Console& c, const FdsState& f) {
+    if (!c.disk || c.disk->side_count == 0) return true;
+    const FdsDrive& d = f.drive;
+    if (d.side_in_drive >= c.disk->side_count || d.next_side >= c.disk->side_count) return false;
+    if (d.head_pos >= kDiskSlotSize || d.byte_delay > kHeadReturnCycles) return false;
+    const FdsSound& s = f.sound;
+    return s.wave_pos < 64 && s.mod_pos < 64 && s.master_volume <= 3 && s.volume.gain <= 63 && s.mod.gain <= 63;
+}
+
 }  // namespace
 
 bool machine_block_valid(const Console& c, const Machine& m) {
@@ -134,5 +146,6 @@ bool machine_block_valid(const Console& c, const Machine& m) {
     if (m.ppu.v > 0x7FFF || m.ppu.t > 0x7FFF) return false;
     // The extended-attribute RAM the picture unit reads must be board memory.
     if (m.ppu.ext_ram_offset != 0 && !window_valid(c, kRefInRecord | m.ppu.ext_ram_offset, 0x400)) return false;
+    if (!fds_valid(c, m.fds)) return false;
     return apu_valid(c, m.apu);
 }

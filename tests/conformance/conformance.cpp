@@ -263,9 +263,10 @@ bool is_unif_path(const std::string& path) {
     return false;
 }
 
-// The loader's refusal of the board or file format, or "".
+// The loader's refusal of the board or file format, or "". Disk System
+// images need the user's BIOS, which the collection does not include.
 std::string refusal(const std::string& out) {
-    for (const char* text : {"is not supported yet", "are not supported yet"}) {
+    for (const char* text : {"is not supported yet", "are not supported yet", "the Disk System BIOS is missing"}) {
         std::string line = line_with(out, text);
         if (!line.empty()) return line;
     }
