@@ -250,6 +250,41 @@ TEST(Bus, DmaReadsSelectRegistersByTheHaltedCpuAddress) {
     }
 }
 
+// Sprite DMA from unmapped page $50 while the CPU is halted at $4001: the
+// bytes at $xx15-$xx17 come from the registers. The port buffers drive D0-D4
+// over the floating bus (the upper bits keep its value); from RAM the two
+// meet and the low level wins.
+TEST(Bus, SpriteDmaPortReadsOverFloatingAndDrivenBus) {
+    for (uint8_t page : {0x50, 0x02}) {
+        BusFixture f;
+        f.start({0xEA});
+        Console& c = f.t.c;
+        for (int i = 0; i < 256; i++) c.m.ram[0x200 + i] = 0xFF;
+        port_write_latch(c, 1);
+        port_write_latch(c, 0);
+        for (int i = 0; i < 8; i++) port_read(c, 0);  // port 1 answers 1 from now on
+        c.m.irq_lines |= IRQ_FRAME;
+        cpu_write(c, 0x4014, page);
+        c.m.open_bus = 0x50;
+        cpu_read(c, 0x4001);
+        const uint8_t* oam = c.m.ppu.oam;
+        SCOPED_TRACE(page);
+        if (page == 0x50) {
+            EXPECT_EQ(oam[0x14], 0x50);
+            EXPECT_EQ(oam[0x15], 0x40) << "status: frame flag; bit 5 from the bus";
+            EXPECT_EQ(oam[0x16], 0x41) << "port 1 drives D0-D4, D5-D7 float";
+            EXPECT_EQ(oam[0x17], 0x40) << "port 2 drives zeros on D0-D4";
+            EXPECT_EQ(oam[0x35], 0x00) << "the frame flag was cleared by the first status read";
+            EXPECT_EQ(oam[0x36], 0x01);
+        } else {
+            EXPECT_EQ(oam[0x15], 0x60) << "status: frame flag; bit 5 from RAM";
+            EXPECT_EQ(oam[0x35], 0x20);
+            EXPECT_EQ(oam[0x16], 0xE1) << "RAM's $FF against the port's low bits";
+            EXPECT_EQ(oam[0x17], 0xE0);
+        }
+    }
+}
+
 // A DMC disable written to $4015 reaches the DMC about two cycles later: a
 // fetch requested just before the write still halts the CPU and runs to
 // its end (3 or 4 cycles); written well before the request, no fetch.

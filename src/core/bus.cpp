@@ -110,25 +110,36 @@ static void halt_cycle(Console& c, uint16_t address) {
     latch_read(c.m, address, bus_read(c, address));
 }
 
+// Whether a read of `address` has something driving the data bus. The
+// register page and unmapped cartridge space leave it floating; a board
+// with its own low-range reads is taken to answer there.
+static inline bool bus_driven(const Console& c, uint16_t address) {
+    if (address < 0x4000 || address >= 0x8000) return true;
+    if (address < 0x4020) return false;
+    if (c.links.read_low) return true;
+    return address >= 0x6000 && c.m.cart.prg_ram_enabled;
+}
+
 // A DMA read of `address` while the CPU is halted on a read of `cpu_address`.
 // The $4000-$401F registers are selected by the CPU's address, not the
 // DMA's: a DMA read of $4000-$401F sees the external bus unless the halted
 // CPU is reading in that range, and while it is, any DMA read whose low five
 // bits are $15-$17 also reads the status (clearing the frame flag) or clocks
 // the controller port. The status is read inside the chip and replaces the
-// byte (bit 5 stays as the bus had it); the port's buffers drive D0-D4 of
-// the external bus against whatever else answers there.
+// byte (bit 5 stays as the bus had it). The port's buffers drive D0-D4 of
+// the external bus: over a floating bus they set those bits, against memory
+// that answers too the low level wins.
 static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address) {
     Machine& m = c.m;
-    bool register_space = address >= 0x4000 && address < 0x4020;
-    uint8_t v = register_space ? m.open_bus : cpu_read_filtered(c, address);
+    bool driven = bus_driven(c, address);
+    uint8_t v = address >= 0x4000 && address < 0x4020 ? m.open_bus : cpu_read_filtered(c, address);
     if ((cpu_address & 0xFFE0) != 0x4000) return v;
     unsigned reg = address & 0x1F;
     if (reg == 0x15) {
         v = static_cast<uint8_t>((apu_read_status(c) & ~0x20) | (v & 0x20));
     } else if (reg == 0x16 || reg == 0x17) {
         uint8_t port = static_cast<uint8_t>(port_read(c, reg & 1) | 0xE0);
-        v = register_space ? static_cast<uint8_t>((v & 0xE0) | (port & 0x1F)) : static_cast<uint8_t>(v & port);
+        v = driven ? static_cast<uint8_t>(v & port) : static_cast<uint8_t>((v & 0xE0) | (port & 0x1F));
     }
     return v;
 }
