@@ -250,6 +250,40 @@ TEST(Bus, DmaReadsSelectRegistersByTheHaltedCpuAddress) {
     }
 }
 
+// A DMC fetch while the CPU is halted on a read of $4000 (open bus): the CPU
+// then reads the byte the fetch left on the external bus. A status read at
+// $xx15 stays inside the chip (the ROM byte is seen, the frame flag still
+// clears); at $xx16 the port's D0-D4 overpower the ROM's low bits.
+TEST(Bus, DmcFetchConflictsSeenOnTheExternalBus) {
+    struct Case {
+        uint16_t sample_address;
+        uint8_t rom;
+        uint8_t seen;
+    };
+    const Case cases[] = {
+        {0xC015, 0x00, 0x00}, {0xC015, 0xFF, 0xFF}, {0xC016, 0x00, 0x01},
+        {0xC016, 0xFF, 0xE1}, {0xC017, 0xFF, 0xE0}, {0xC014, 0x00, 0x00},
+    };
+    for (const Case& k : cases) {
+        BusFixture f;
+        f.t.prg_at(k.sample_address) = k.rom;
+        f.start({0xEA});
+        Console& c = f.t.c;
+        port_write_latch(c, 1);
+        port_write_latch(c, 0);
+        for (int i = 0; i < 8; i++) port_read(c, 0);  // port 1 answers 1 from now on
+        c.m.irq_lines |= IRQ_FRAME;
+        c.m.apu.dmc.current_address = k.sample_address;
+        c.m.apu.dmc.bytes_remaining = 2;
+        c.m.apu.apu_parity = 1;
+        c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+        EXPECT_EQ(cpu_read(c, 0x4000), k.seen) << std::hex << k.sample_address << " " << int(k.rom);
+        clock_tick(c);
+        clock_tick(c);
+        EXPECT_EQ((c.m.irq_lines & IRQ_FRAME) == 0, k.sample_address == 0xC015) << std::hex << k.sample_address;
+    }
+}
+
 // Sprite DMA from unmapped page $50 while the CPU is halted at $4001: the
 // bytes at $xx15-$xx17 come from the registers. The port buffers drive D0-D4
 // over the floating bus (the upper bits keep its value); from RAM the two

@@ -163,9 +163,6 @@ struct ExpectedFailure {
     const char* reason;
 };
 const ExpectedFailure kExpectedFailures[] = {
-    {"DMC DMA Bus Conflicts",
-     "the sample fetches it times against halted LDA $4000 reads do not all land there: DMC fetch timing "
-     "after the start is not the console's yet"},
     {"Implicit DMA Abort", "a one-byte sample emptied right after its fetch makes no aborted DMA cycle"},
     {"Delta Modulation Channel",
      "DMC start latency: a fetch requested during the 3-4 cycles after the enabling write does not wait for it"},
