@@ -347,11 +347,16 @@ void full_step(Console& c) {
         }
     }
 
+    // An enable written to $4015 lands now: a sample that had ended starts
+    // again, and its first fetch (or one the output unit asked for while
+    // the enable was on its way) is requested at once.
     bool fetch_turn;
-    if (d.dmc_start_delay)
+    if (d.dmc_start_delay) {
         fetch_turn = --d.dmc_start_delay == 0;
-    else
+        if (fetch_turn && !d.bytes_remaining) restart_sample(d);
+    } else {
         fetch_turn = a.apu_parity;
+    }
     if (fetch_turn && !m.dmc_dma_pending && d.buffer_empty && d.bytes_remaining)
         m.dmc_dma_pending = m.dmc_dma_dummy = m.dma_halt = 1;
 
@@ -482,11 +487,10 @@ void apu_write(Console& c, uint16_t address, uint8_t v) {
             }
             clear_irq(m, IRQ_DMC);
             if (v & 0x10) {
+                // The enable reaches the DMC 3 or 4 cycles after the write,
+                // on the APU cycle's boundary; a fetch wanted before then waits.
                 d.stop_delay = 0;
-                if (!d.bytes_remaining) {
-                    restart_sample(d);
-                    if (d.buffer_empty) d.dmc_start_delay = a.apu_parity ? 3 : 2;
-                }
+                if (!d.bytes_remaining && !d.dmc_start_delay) d.dmc_start_delay = a.apu_parity ? 3 : 2;
             } else if (d.bytes_remaining || d.dmc_start_delay) {
                 // The disable reaches the DMC about two cycles later, on
                 // the APU cycle's boundary.

@@ -22,7 +22,7 @@ struct PulseChannel {
 struct DmcChannel {
     uint8_t irq_enable, loop;
     uint8_t output_level, shift, bits_remaining, sample_buffer, buffer_empty, silence;
-    uint8_t dmc_start_delay;  // 0-3 cycles until the first fetch after enabling
+    uint8_t dmc_start_delay;  // 0-3 cycles until a $4015 enable reaches the DMC (0: none)
     uint8_t stop_delay;       // cycles until a $4015 write's disable takes effect (0: none)
     uint8_t reserved[2];
     uint32_t period, counter;

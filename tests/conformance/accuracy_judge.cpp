@@ -164,8 +164,6 @@ struct ExpectedFailure {
 };
 const ExpectedFailure kExpectedFailures[] = {
     {"Implicit DMA Abort", "a one-byte sample emptied right after its fetch makes no aborted DMA cycle"},
-    {"Delta Modulation Channel",
-     "DMC start latency: a fetch requested during the 3-4 cycles after the enabling write does not wait for it"},
     {"$2002 flag timing", "$2002 does not sample bit 7 at the start of the read and bits 5-6 at its end"},
     {"Arbitrary Sprite zero", "sprite evaluation is not the console's"},
     {"Misaligned OAM behavior", "sprite evaluation is not the console's"},
