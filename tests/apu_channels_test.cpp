@@ -192,12 +192,14 @@ TEST(ApuChannels, SweepMovesPeriodOnHalfFrames) {
     f.write(0x4005, 0x89);  // pulse 2: negate, shift 1
     f.write(0x4006, 0x00);
     f.write(0x4007, 0x01);
-    f.write(0x4017, 0x80);  // five-step: immediate half-frame clock
+    f.write(0x4017, 0x80);  // five-step: a half-frame clock when the write lands
+    f.step(3);
     EXPECT_EQ(f.a.channel[CH_PULSE1].period, 0x180u);
     EXPECT_EQ(f.a.channel[CH_PULSE2].period, 0x80u);
     // Pulse 1 negates in ones' complement: one less.
     f.write(0x4001, 0x89);
     f.write(0x4017, 0x80);
+    f.step(3);
     EXPECT_EQ(f.a.channel[CH_PULSE1].period, 0x180u - 0xC0u - 1u);
 }
 
@@ -208,7 +210,8 @@ TEST(ApuChannels, TriangleAtPeriod0KeepsStepping) {
     f.write(0x4008, 0xFF);  // control set, linear reload 127
     f.write(0x400A, 0x00);
     f.write(0x400B, 0x08);  // period 0, length 254, linear reload flag
-    f.write(0x4017, 0xC0);  // quarter clock now: linear counter loaded
+    f.write(0x4017, 0xC0);  // a quarter clock when the write lands: linear counter loaded
+    f.step(3);
     ASSERT_EQ(f.a.channel[CH_TRIANGLE].linear_counter, 127);
     f.step();
     uint8_t s = f.a.channel[CH_TRIANGLE].step;

@@ -57,7 +57,9 @@ struct ApuState {
     uint8_t mix_dirty;             // channel levels may have changed since the last mix
     uint8_t frame_clear_pending;   // a $4015 read asked for the frame flag to clear at the next get cycle
     uint8_t frame_flag_masked;     // with the inhibit bit set: the flag seen in $4015 without the IRQ
-    uint8_t reserved0[3];
+    uint8_t frame_write_delay;     // steps until a $4017 write reaches the sequencer (0: none)
+    uint8_t frame_write_value;     // that write's value
+    uint8_t reserved0[1];
     // Skip-ahead: cycles that need nothing but the frame count, the parity
     // flip and the cached mix, and how many such cycles the timers still owe.
     uint32_t quiet_left;
