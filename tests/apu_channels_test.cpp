@@ -192,12 +192,14 @@ TEST(ApuChannels, SweepMovesPeriodOnHalfFrames) {
     f.write(0x4005, 0x89);  // pulse 2: negate, shift 1
     f.write(0x4006, 0x00);
     f.write(0x4007, 0x01);
-    f.write(0x4017, 0x80);  // five-step: immediate half-frame clock
+    f.write(0x4017, 0x80);  // five-step: a half-frame clock when the write lands
+    f.step(3);
     EXPECT_EQ(f.a.channel[CH_PULSE1].period, 0x180u);
     EXPECT_EQ(f.a.channel[CH_PULSE2].period, 0x80u);
     // Pulse 1 negates in ones' complement: one less.
     f.write(0x4001, 0x89);
     f.write(0x4017, 0x80);
+    f.step(3);
     EXPECT_EQ(f.a.channel[CH_PULSE1].period, 0x180u - 0xC0u - 1u);
 }
 
@@ -208,7 +210,8 @@ TEST(ApuChannels, TriangleAtPeriod0KeepsStepping) {
     f.write(0x4008, 0xFF);  // control set, linear reload 127
     f.write(0x400A, 0x00);
     f.write(0x400B, 0x08);  // period 0, length 254, linear reload flag
-    f.write(0x4017, 0xC0);  // quarter clock now: linear counter loaded
+    f.write(0x4017, 0xC0);  // a quarter clock when the write lands: linear counter loaded
+    f.step(3);
     ASSERT_EQ(f.a.channel[CH_TRIANGLE].linear_counter, 127);
     f.step();
     uint8_t s = f.a.channel[CH_TRIANGLE].step;
@@ -292,20 +295,62 @@ TEST(ApuChannels, DmcFirstFetchTwoOrThreeCyclesAfterEnable) {
     }
 }
 
+// The DMC was stopped with a byte still in its buffer. When the output unit
+// takes that byte while a re-enable is on its way, the fetch it asks for
+// waits for the enable to land (2 or 3 steps after the write); emptied later,
+// the fetch comes on the first fetch cycle after the emptying.
+TEST(ApuChannels, DmcFetchWaitsForTheEnableToLand) {
+    for (uint8_t parity = 0; parity < 2; parity++) {
+        for (uint32_t until_empty = 0; until_empty < 8; until_empty++) {
+            ApuFixture f;
+            f.serve_dmc = false;
+            f.step(100);
+            f.write(0x4013, 0x00);  // one-byte sample
+            f.align_parity(parity);
+            DmcChannel& d = f.a.dmc;
+            d.buffer_empty = 0;
+            d.bits_remaining = 1;
+            d.counter = until_empty;  // the buffer empties on step until_empty + 1
+            f.write(0x4015, 0x10);
+            uint32_t landing = parity ? 3 : 2;
+            uint32_t emptied = until_empty + 1;
+            // Emptied by the landing step, the fetch goes at the landing;
+            // later, on the next fetch cycle (a step after which the parity
+            // is 1).
+            uint32_t expect = emptied;
+            if (emptied <= landing)
+                expect = landing;
+            else
+                while (((parity + expect) & 1) == 0) expect++;
+            uint32_t n = 0;
+            while (!f.c.m.dmc_dma_pending && n < 20) {
+                f.step();
+                n++;
+            }
+            EXPECT_EQ(n, expect) << "parity " << int(parity) << " empties after " << until_empty;
+        }
+    }
+}
+
+namespace {
+std::vector<uint16_t> g_fetched;
+uint8_t record_fetch(uint16_t address) {
+    g_fetched.push_back(address);
+    return 0;
+}
+}  // namespace
+
 TEST(ApuChannels, DmcAddressWrapsTo8000) {
     ApuFixture f;
     f.write(0x4010, 0x0F);
     f.write(0x4012, 0xFF);  // $FFC0
     f.write(0x4013, 0x04);  // 65 bytes
     f.write(0x4015, 0x10);
-    std::vector<uint16_t> addresses;
-    f.dmc_byte = nullptr;
-    while (f.a.dmc.bytes_remaining) {
-        uint16_t before = f.a.dmc.current_address;
-        size_t n = f.fetch_steps.size();
-        f.step();
-        if (f.fetch_steps.size() != n) addresses.push_back(before);
-    }
+    g_fetched.clear();
+    f.dmc_byte = record_fetch;
+    f.step(4);  // the enable lands
+    while (f.a.dmc.bytes_remaining) f.step();
+    const std::vector<uint16_t>& addresses = g_fetched;
     ASSERT_EQ(addresses.size(), 65u);
     EXPECT_EQ(addresses[0], 0xFFC0);
     EXPECT_EQ(addresses[63], 0xFFFF);

@@ -36,11 +36,6 @@ Clocks record_clocks(ApuFixture& f, uint8_t value_4017, uint8_t parity, uint64_t
     f.align_parity(parity);
     f.write(0x4017, value_4017);
     Clocks k;
-    if (value_4017 & 0x80) {
-        // Five-step writes clock everything at once.
-        EXPECT_EQ(f.a.channel[CH_PULSE1].envelope_level, 15);
-        EXPECT_EQ(f.a.channel[CH_PULSE1].length, 253);
-    }
     uint8_t env = f.a.channel[CH_PULSE1].envelope_level, len = f.a.channel[CH_PULSE1].length;
     for (uint64_t i = 1; i <= cycles; i++) {
         f.step();
@@ -77,11 +72,45 @@ TEST(ApuFrameCounter, FiveStepClockCycles) {
             Clocks k = record_clocks(f, 0xC0, parity, r.s5 + r.s5 / 2);
             uint64_t d = parity ? 3 : 2;
             uint64_t period = static_cast<uint64_t>(r.s5) + d;
-            std::vector<uint64_t> quarter = {r.s1 + d, r.s2 + d, r.s3 + d, period, period + r.s1, period + r.s2};
-            std::vector<uint64_t> half = {r.s2 + d, period, period + r.s2};
+            // A five-step write clocks everything when it reaches the sequencer.
+            std::vector<uint64_t> quarter = {d, r.s1 + d, r.s2 + d, r.s3 + d, period, period + r.s1, period + r.s2};
+            std::vector<uint64_t> half = {d, r.s2 + d, period, period + r.s2};
             EXPECT_EQ(k.quarter, quarter) << "region " << r.region << " parity " << int(parity);
             EXPECT_EQ(k.half, half) << "region " << r.region << " parity " << int(parity);
             EXPECT_EQ(f.c.m.irq_lines & IRQ_FRAME, 0) << "five-step mode never raises the frame IRQ";
+        }
+    }
+}
+
+// A second $4017 write stepped one cycle at a time towards a half-frame clock
+// of the running sequence, on both alignments: the old sequence runs on
+// until the write reaches the sequencer (2 or 3 steps on), so a clock due
+// before then still happens; one due on the landing step gives way to the
+// restart. With bit 7 the restart clocks the length counter once more.
+TEST(ApuFrameCounter, TimedWritesBeforeAHalfFrameClock) {
+    for (uint8_t value : {0x00, 0x80}) {
+        for (uint8_t parity = 0; parity < 2; parity++) {
+            for (uint64_t early = 0; early <= 6; early++) {
+                ApuFixture f;
+                f.write(0x4015, 0x01);
+                f.write(0x4000, 0x00);
+                f.write(0x4003, 0x08);  // length 254
+                f.step();
+                f.align_parity(parity);
+                f.write(0x4017, 0x40);
+                const uint64_t half = 14914 + (parity ? 3 : 2);  // the old sequence's first half clock
+                f.step(half - early - 1);
+                uint8_t parity_at_write = f.a.apu_parity;
+                uint8_t length_before = f.a.channel[CH_PULSE1].length;
+                f.write(0x4017, value);
+                f.step(early + 10);
+                int clocks = length_before - f.a.channel[CH_PULSE1].length;
+                // Steps from the second write: the old clock on step early + 1,
+                // the landing on step 3 (parity 1 at the write) or 2.
+                uint64_t landing = parity_at_write ? 3 : 2;
+                int expect = (early + 1 < landing ? 1 : 0) + (value & 0x80 ? 1 : 0);
+                EXPECT_EQ(clocks, expect) << "value " << int(value) << " parity " << int(parity) << " early " << early;
+            }
         }
     }
 }

@@ -250,6 +250,75 @@ TEST(Bus, DmaReadsSelectRegistersByTheHaltedCpuAddress) {
     }
 }
 
+// A DMC fetch while the CPU is halted on a read of $4000 (open bus): the CPU
+// then reads the byte the fetch left on the external bus. A status read at
+// $xx15 stays inside the chip (the ROM byte is seen, the frame flag still
+// clears); at $xx16 the port's D0-D4 overpower the ROM's low bits.
+TEST(Bus, DmcFetchConflictsSeenOnTheExternalBus) {
+    struct Case {
+        uint16_t sample_address;
+        uint8_t rom;
+        uint8_t seen;
+    };
+    const Case cases[] = {
+        {0xC015, 0x00, 0x00}, {0xC015, 0xFF, 0xFF}, {0xC016, 0x00, 0x01},
+        {0xC016, 0xFF, 0xE1}, {0xC017, 0xFF, 0xE0}, {0xC014, 0x00, 0x00},
+    };
+    for (const Case& k : cases) {
+        BusFixture f;
+        f.t.prg_at(k.sample_address) = k.rom;
+        f.start({0xEA});
+        Console& c = f.t.c;
+        port_write_latch(c, 1);
+        port_write_latch(c, 0);
+        for (int i = 0; i < 8; i++) port_read(c, 0);  // port 1 answers 1 from now on
+        c.m.irq_lines |= IRQ_FRAME;
+        c.m.apu.dmc.current_address = k.sample_address;
+        c.m.apu.dmc.bytes_remaining = 2;
+        c.m.apu.apu_parity = 1;
+        c.m.dmc_dma_pending = c.m.dmc_dma_dummy = c.m.dma_halt = 1;
+        EXPECT_EQ(cpu_read(c, 0x4000), k.seen) << std::hex << k.sample_address << " " << int(k.rom);
+        clock_tick(c);
+        clock_tick(c);
+        EXPECT_EQ((c.m.irq_lines & IRQ_FRAME) == 0, k.sample_address == 0xC015) << std::hex << k.sample_address;
+    }
+}
+
+// Sprite DMA from unmapped page $50 while the CPU is halted at $4001: the
+// bytes at $xx15-$xx17 come from the registers. The port buffers drive D0-D4
+// over the floating bus (the upper bits keep its value); from RAM the two
+// meet and the low level wins.
+TEST(Bus, SpriteDmaPortReadsOverFloatingAndDrivenBus) {
+    for (uint8_t page : {0x50, 0x02}) {
+        BusFixture f;
+        f.start({0xEA});
+        Console& c = f.t.c;
+        for (int i = 0; i < 256; i++) c.m.ram[0x200 + i] = 0xFF;
+        port_write_latch(c, 1);
+        port_write_latch(c, 0);
+        for (int i = 0; i < 8; i++) port_read(c, 0);  // port 1 answers 1 from now on
+        c.m.irq_lines |= IRQ_FRAME;
+        cpu_write(c, 0x4014, page);
+        c.m.open_bus = 0x50;
+        cpu_read(c, 0x4001);
+        const uint8_t* oam = c.m.ppu.oam;
+        SCOPED_TRACE(page);
+        if (page == 0x50) {
+            EXPECT_EQ(oam[0x14], 0x50);
+            EXPECT_EQ(oam[0x15], 0x40) << "status: frame flag; bit 5 from the bus";
+            EXPECT_EQ(oam[0x16], 0x41) << "port 1 drives D0-D4, D5-D7 float";
+            EXPECT_EQ(oam[0x17], 0x40) << "port 2 drives zeros on D0-D4";
+            EXPECT_EQ(oam[0x35], 0x00) << "the frame flag was cleared by the first status read";
+            EXPECT_EQ(oam[0x36], 0x01);
+        } else {
+            EXPECT_EQ(oam[0x15], 0x60) << "status: frame flag; bit 5 from RAM";
+            EXPECT_EQ(oam[0x35], 0x20);
+            EXPECT_EQ(oam[0x16], 0xE1) << "RAM's $FF against the port's low bits";
+            EXPECT_EQ(oam[0x17], 0xE0);
+        }
+    }
+}
+
 // A DMC disable written to $4015 reaches the DMC about two cycles later: a
 // fetch requested just before the write still halts the CPU and runs to
 // its end (3 or 4 cycles); written well before the request, no fetch.

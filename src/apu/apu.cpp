@@ -161,8 +161,8 @@ void settle(ApuState& a) {
 uint32_t quiet_span(const Console& c) {
     const ApuState& a = c.m.apu;
     const DmcChannel& d = a.dmc;
-    if (a.irq_repeat || a.frame_clear_pending || a.frame_flag_masked || d.dmc_start_delay || d.stop_delay ||
-        (d.buffer_empty && d.bytes_remaining))
+    if (a.irq_repeat || a.frame_clear_pending || a.frame_flag_masked || a.frame_write_delay ||
+        d.dmc_start_delay || d.stop_delay || (d.buffer_empty && d.bytes_remaining))
         return 0;
     // Next frame-counter event: cycle fc + k is an event for the smallest k.
     const int32_t* s = c.timing->frame_steps;
@@ -206,8 +206,27 @@ inline void raise_frame_flag(Machine& m, ApuState& a) {
         set_irq(m, IRQ_FRAME);
 }
 
+// A $4017 write reaching the sequencer: it starts over in the written mode,
+// and the 5-step mode clocks the envelopes, linear and length counters and
+// sweeps at once.
+void frame_counter_restart(ApuState& a, uint8_t v) {
+    a.five_step = v >> 7;
+    a.frame_cycle = 0;
+    a.irq_repeat = 0;
+    if (a.five_step) {
+        quarter_frame(a);
+        half_frame(a);
+        a.length_clocked = 1;
+    }
+}
+
 void frame_counter_step(Console& c, ApuState& a) {
     Machine& m = c.m;
+    // Until a $4017 write lands, the old sequence runs on.
+    if (a.frame_write_delay && --a.frame_write_delay == 0) {
+        frame_counter_restart(a, a.frame_write_value);
+        return;
+    }
     const int32_t* s = c.timing->frame_steps;
     int32_t fc = ++a.frame_cycle;
     if (fc == s[0]) {
@@ -347,11 +366,16 @@ void full_step(Console& c) {
         }
     }
 
+    // An enable written to $4015 lands now: a sample that had ended starts
+    // again, and its first fetch (or one the output unit asked for while
+    // the enable was on its way) is requested at once.
     bool fetch_turn;
-    if (d.dmc_start_delay)
+    if (d.dmc_start_delay) {
         fetch_turn = --d.dmc_start_delay == 0;
-    else
+        if (fetch_turn && !d.bytes_remaining) restart_sample(d);
+    } else {
         fetch_turn = a.apu_parity;
+    }
     if (fetch_turn && !m.dmc_dma_pending && d.buffer_empty && d.bytes_remaining)
         m.dmc_dma_pending = m.dmc_dma_dummy = m.dma_halt = 1;
 
@@ -482,11 +506,10 @@ void apu_write(Console& c, uint16_t address, uint8_t v) {
             }
             clear_irq(m, IRQ_DMC);
             if (v & 0x10) {
+                // The enable reaches the DMC 3 or 4 cycles after the write,
+                // on the APU cycle's boundary; a fetch wanted before then waits.
                 d.stop_delay = 0;
-                if (!d.bytes_remaining) {
-                    restart_sample(d);
-                    if (d.buffer_empty) d.dmc_start_delay = a.apu_parity ? 3 : 2;
-                }
+                if (!d.bytes_remaining && !d.dmc_start_delay) d.dmc_start_delay = a.apu_parity ? 3 : 2;
             } else if (d.bytes_remaining || d.dmc_start_delay) {
                 // The disable reaches the DMC about two cycles later, on
                 // the APU cycle's boundary.
@@ -494,19 +517,16 @@ void apu_write(Console& c, uint16_t address, uint8_t v) {
             }
             break;
         case 0x4017:
+            // The inhibit bit acts at once; the sequencer takes the write 3
+            // or 4 cycles later, by the APU half-cycle the write lands in.
             a.last_4017 = v;
-            a.five_step = v >> 7;
             a.irq_inhibit = (v >> 6) & 1;
             if (a.irq_inhibit) {
                 clear_irq(m, IRQ_FRAME);
                 a.frame_flag_masked = 0;
             }
-            a.frame_cycle = a.apu_parity ? -3 : -2;
-            a.irq_repeat = 0;
-            if (a.five_step) {
-                quarter_frame(a);
-                half_frame(a);
-            }
+            a.frame_write_value = v;
+            a.frame_write_delay = a.apu_parity ? 3 : 2;
             break;
         default:  // $4009, $400D
             break;
@@ -575,6 +595,9 @@ void apu_reset(Console& c) {
     ApuState& a = c.m.apu;
     apu_write(c, 0x4015, 0);
     apu_write(c, 0x4017, a.last_4017);
+    a.frame_write_delay = 0;
+    frame_counter_restart(a, a.last_4017);
+    a.length_clocked = 0;
     a.frame_cycle = 7;
     a.frame_clear_pending = a.frame_flag_masked = 0;
     clear_irq(c.m, IRQ_FRAME | IRQ_DMC);

@@ -22,7 +22,7 @@ struct PulseChannel {
 struct DmcChannel {
     uint8_t irq_enable, loop;
     uint8_t output_level, shift, bits_remaining, sample_buffer, buffer_empty, silence;
-    uint8_t dmc_start_delay;  // 0-3 cycles until the first fetch after enabling
+    uint8_t dmc_start_delay;  // 0-3 cycles until a $4015 enable reaches the DMC (0: none)
     uint8_t stop_delay;       // cycles until a $4015 write's disable takes effect (0: none)
     uint8_t reserved[2];
     uint32_t period, counter;
@@ -57,7 +57,9 @@ struct ApuState {
     uint8_t mix_dirty;             // channel levels may have changed since the last mix
     uint8_t frame_clear_pending;   // a $4015 read asked for the frame flag to clear at the next get cycle
     uint8_t frame_flag_masked;     // with the inhibit bit set: the flag seen in $4015 without the IRQ
-    uint8_t reserved0[3];
+    uint8_t frame_write_delay;     // steps until a $4017 write reaches the sequencer (0: none)
+    uint8_t frame_write_value;     // that write's value
+    uint8_t reserved0[1];
     // Skip-ahead: cycles that need nothing but the frame count, the parity
     // flip and the cached mix, and how many such cycles the timers still owe.
     uint32_t quiet_left;

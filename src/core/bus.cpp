@@ -111,24 +111,32 @@ static void halt_cycle(Console& c, uint16_t address) {
 }
 
 // A DMA read of `address` while the CPU is halted on a read of `cpu_address`.
+// Returns the value on the external bus; `taken` receives the byte the DMA
+// unit takes (the sample byte or the sprite byte).
 // The $4000-$401F registers are selected by the CPU's address, not the
 // DMA's: a DMA read of $4000-$401F sees the external bus unless the halted
 // CPU is reading in that range, and while it is, any DMA read whose low five
 // bits are $15-$17 also reads the status (clearing the frame flag) or clocks
-// the controller port. The status is read inside the chip and replaces the
-// byte (bit 5 stays as the bus had it); the port's buffers drive D0-D4 of
-// the external bus against whatever else answers there.
-static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address) {
+// the controller port.
+// - The status is read inside the chip: the DMA takes it (bit 5 as the bus
+//   had it), the external bus keeps what memory put there.
+// - The port's buffers drive D0-D4 of the external bus. They overpower a
+//   floating bus and the cartridge; against the work RAM the low level wins.
+static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address, uint8_t& taken) {
     Machine& m = c.m;
-    bool register_space = address >= 0x4000 && address < 0x4020;
-    uint8_t v = register_space ? m.open_bus : cpu_read_filtered(c, address);
+    uint8_t v = address >= 0x4000 && address < 0x4020 ? m.open_bus : cpu_read_filtered(c, address);
+    taken = v;
     if ((cpu_address & 0xFFE0) != 0x4000) return v;
     unsigned reg = address & 0x1F;
     if (reg == 0x15) {
-        v = static_cast<uint8_t>((apu_read_status(c) & ~0x20) | (v & 0x20));
+        taken = static_cast<uint8_t>((apu_read_status(c) & ~0x20) | (v & 0x20));
     } else if (reg == 0x16 || reg == 0x17) {
-        uint8_t port = static_cast<uint8_t>(port_read(c, reg & 1) | 0xE0);
-        v = register_space ? static_cast<uint8_t>((v & 0xE0) | (port & 0x1F)) : static_cast<uint8_t>(v & port);
+        uint8_t port = static_cast<uint8_t>(port_read(c, reg & 1) & 0x1F);
+        if (address < 0x2000)
+            v &= static_cast<uint8_t>(port | 0xE0);
+        else
+            v = static_cast<uint8_t>((v & 0xE0) | port);
+        taken = v;
     }
     return v;
 }
@@ -144,14 +152,14 @@ static void dma_service(Console& c, uint16_t address) {
             if (m.dmc_dma_pending && !m.dma_halt && !m.dmc_dma_dummy) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
-                m.open_bus = dma_read(c, m.apu.dmc.current_address, address);
-                dmc_deliver(c, m.open_bus);
+                uint8_t sample = 0;
+                m.open_bus = dma_read(c, m.apu.dmc.current_address, address, sample);
+                dmc_deliver(c, sample);
                 m.dmc_dma_pending = 0;
             } else if (m.oam_dma_pending && (n & 1) == 0) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
-                m.open_bus = dma_read(c, static_cast<uint16_t>(m.oam_dma_page * 256 + n / 2), address);
-                latch = m.open_bus;
+                m.open_bus = dma_read(c, static_cast<uint16_t>(m.oam_dma_page * 256 + n / 2), address, latch);
                 n++;
             } else {
                 halt_cycle(c, address);
@@ -161,6 +169,7 @@ static void dma_service(Console& c, uint16_t address) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
                 m.ppu.oam[(m.ppu.oam_addr + n / 2) & 255] = latch;
+                m.open_bus = latch;  // the write to $2004 drives the bus
                 n++;
                 if (n == 512) m.oam_dma_pending = 0;
             } else {

@@ -90,7 +90,7 @@ bool apu_valid(const Console& c, const ApuState& a) {
     // with room to spare; the counter only meets comparisons.
     constexpr int32_t kLastStep = 1 << 16;
     if (a.frame_cycle < -3 || a.frame_cycle > kLastStep) return false;
-    if (!flag(a.five_step) || !flag(a.irq_inhibit) || !flag(a.irq_repeat)) return false;
+    if (!flag(a.five_step) || !flag(a.irq_inhibit) || !flag(a.irq_repeat) || a.frame_write_delay > 3) return false;
     for (int i = 0; i < 4; i++) {
         if (a.pending_length[i] > 254 || !flag(a.pending_countdown[i])) return false;
         if (a.pending_halt[i] > 1 && a.pending_halt[i] != 255) return false;

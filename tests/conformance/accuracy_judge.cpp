@@ -163,14 +163,7 @@ struct ExpectedFailure {
     const char* reason;
 };
 const ExpectedFailure kExpectedFailures[] = {
-    {"DMC DMA Bus Conflicts",
-     "the sample fetches it times against halted LDA $4000 reads do not all land there: DMC fetch timing "
-     "after the start is not the console's yet"},
     {"Implicit DMA Abort", "a one-byte sample emptied right after its fetch makes no aborted DMA cycle"},
-    {"Delta Modulation Channel",
-     "DMC start latency: a fetch requested during the 3-4 cycles after the enabling write does not wait for it"},
-    {"APU Register Activation",
-     "sprite DMA over the register page while the CPU is halted in $4000-$401F reads other bytes than the console"},
     {"$2002 flag timing", "$2002 does not sample bit 7 at the start of the read and bits 5-6 at its end"},
     {"Arbitrary Sprite zero", "sprite evaluation is not the console's"},
     {"Misaligned OAM behavior", "sprite evaluation is not the console's"},
