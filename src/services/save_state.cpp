@@ -17,7 +17,8 @@
 namespace {
 
 constexpr char kMagic[4] = {'V', 'N', 'S', 'T'};
-constexpr uint32_t kVersion = 2;
+// 3: the picture unit's sprite pipeline (secondary OAM, slots, $2001 delay).
+constexpr uint32_t kVersion = 3;
 
 void put_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
@@ -124,6 +125,7 @@ bool save_state(Console& c, const Cartridge& game, int slot, std::string* why) {
 static const char* state_bytes_problem(const Console& c, const Cartridge& game, const uint8_t* data, size_t size) {
     if (!game.loaded) return "no game is running";
     if (!data || size < kStateHeaderSize || std::memcmp(data, kMagic, 4) != 0) return "not a save state";
+    if (get_u32(data + 4) < kVersion) return "made by an older version of the emulator, whose states this one cannot read";
     if (get_u32(data + 4) != kVersion || get_u32(data + 8) != layout_fingerprint() ||
         get_u64(data + 40) != sizeof(Machine))
         return "made by another emulator build";
