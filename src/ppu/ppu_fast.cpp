@@ -207,7 +207,13 @@ void sprite_fetch_three(Console& c) {
         p.ppu_dot_count++;
         const int dd = d + i;
         p.dot = dd;
-        sprite_fetch_dot(c, p, p.scanline, dd);
+        // Only the pattern fetches (fifth and seventh dot of a slot) do more
+        // than hold OAMADDR at 0 here; dot 257 is never in this range.
+        const int sub = (dd - 257) & 7;
+        if (sub == 4 || sub == 6)
+            sprite_fetch_dot(c, p, p.scanline, dd);
+        else
+            p.oam_addr = 0;
         if (i == 0) m.irq_sample = m.irq_lines;
     }
     p.dot = d + 3;
