@@ -229,7 +229,7 @@ TEST(PpuRender, SpriteFetchAddresses) {
     struct Case {
         uint8_t ctrl;
         uint8_t y, tile, attr;
-        int line;  // evaluated at dot 257 of this line, for the next
+        int line;  // evaluated on this line, fetched at its dots 257-320 for the next
         uint16_t address;
     };
     const Case cases[] = {
@@ -245,7 +245,7 @@ TEST(PpuRender, SpriteFetchAddresses) {
         set_sprite(f, 0, k.y, k.tile, k.attr, 0);
         f.write(0, k.ctrl);
         f.write(1, 0x18);
-        f.run_to(k.line, 258);
+        f.run_to(k.line, 321);
         EXPECT_EQ(f.p.sprite_fetch_addr[0], k.address) << std::hex << int(k.ctrl) << " " << int(k.tile);
         // The unused slots fetch the dummy tile.
         uint16_t dummy = (k.ctrl & 0x20) ? 0x1FF0 : ((k.ctrl & 0x08) ? 0x1FF0 : 0x0FF0);
@@ -354,6 +354,7 @@ TEST(PpuRender, BoardNotificationsOfAVisibleLine) {
         want_seen.push_back(325);
         want_seen.push_back(333);
         for (int d = 7; d <= 255; d += 8) want_fetched.push_back(d);
+        for (int d = 263; d <= 319; d += 8) want_fetched.push_back(d);  // the sprite slots' high planes
         want_fetched.push_back(327);
         want_fetched.push_back(335);
         for (int d = 9; d <= 257; d += 8) want_names.push_back(d);
@@ -402,12 +403,23 @@ TEST(PpuRender, SpriteEvaluationReportsHighPlaneFetches) {
     f.run_to(21, 257);
     std::vector<Call> calls;
     g_calls = &calls;
-    ppu_dot(f.c);
+    std::vector<int> dots;
+    while (f.p.dot <= 320) {
+        const size_t before = calls.size();
+        const int d = f.p.dot;
+        ppu_dot(f.c);
+        for (size_t i = before; i < calls.size(); i++)
+            if (calls[i].kind == 2) dots.push_back(d);
+    }
     g_calls = nullptr;
     std::vector<unsigned> fetched;
     for (const Call& k : calls)
         if (k.kind == 2) fetched.push_back(k.value);
-    EXPECT_EQ(fetched, (std::vector<unsigned>{0x0310 + 1 + 8, 0x0320 + 3 + 8}));
+    // Each slot's high plane at its own fetch dot; the empty slots fetch tile $FF.
+    std::vector<unsigned> want = {0x0310 + 1 + 8, 0x0320 + 3 + 8};
+    want.resize(8, 0x0FF0 + 8);
+    EXPECT_EQ(fetched, want);
+    EXPECT_EQ(dots, (std::vector<int>{263, 271, 279, 287, 295, 303, 311, 319}));
     EXPECT_EQ(f.p.oam_addr, 0);
 }
 

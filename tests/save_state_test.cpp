@@ -102,6 +102,9 @@ TEST(SaveState, DamagedStatesFailAndChangeNothing) {
     const size_t hook_wh = block + offsetof(Machine, cart) + offsetof(CartState, hooks) + 2 * HOOK_WRITE_HIGH;
     const size_t scanline = block + offsetof(Machine, ppu) + offsetof(PpuState, scanline);
     const size_t nt_slot = block + offsetof(Machine, cart) + offsetof(CartState, nametable_slots) + 3;
+    const size_t sprite_clock = block + offsetof(Machine, ppu) + offsetof(PpuState, sprite_clock);
+    const size_t sec_addr = block + offsetof(Machine, ppu) + offsetof(PpuState, sec_addr);
+    const size_t oam_corrupt = block + offsetof(Machine, ppu) + offsetof(PpuState, oam_corrupt);
     const Case cases[] = {
         {"magic", 0, 0x01, 0},
         {"version", 4, 0x02, 0},
@@ -115,6 +118,9 @@ TEST(SaveState, DamagedStatesFailAndChangeNothing) {
         {"nametable window into the CPU registers", nt_slot, 0xFF, 0},
         {"hook of unknown identifier", hook_wh + 1, 0x7F, 0},
         {"scanline out of range", scanline + 1, 0x10, 0},
+        {"sprite clock past the line buffers", sprite_clock + 1, 0x04, 0},
+        {"secondary OAM address past its end", sec_addr, 0x40, 0},
+        {"OAM corruption row past OAM", oam_corrupt, 0x40, 0},
     };
     for (const Case& k : cases) {
         std::string bad = good;
@@ -176,6 +182,17 @@ TEST(SaveState, SoundUnitFieldsAreChecked) {
 }
 
 // Every failure gives its reason, for the window title and the log.
+// A state of the format before the sprite pipeline is refused by name.
+TEST(SaveState, OlderFormatIsRefusedWithAClearMessage) {
+    StateFixture f;
+    f.frames(2);
+    std::string bytes = state_bytes(f.t.c, f.t.cart);
+    bytes[4] = 2;
+    std::string why;
+    EXPECT_FALSE(load_state_bytes(f.t.c, f.t.cart, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why));
+    EXPECT_EQ(why, "made by an older version of the emulator, whose states this one cannot read");
+}
+
 TEST(SaveState, FailuresSayWhy) {
     StateFixture f;
     f.frames(2);

@@ -36,15 +36,26 @@ inline __attribute__((always_inline)) void fetch_phase(Console& c, PpuState& p) 
     }
 }
 
-// One visible dot of 2-255 that is neither dot 65 nor the overflow dot;
-// returns its cell (stored by the caller). kLeft: a dot of 2-8, whose column
-// is under the left-column masks.
+// The sprite evaluation's access of a visible dot of 2-255: even dots
+// (odd P) clear secondary OAM up to dot 64, odd dots read OAM from 65 on.
+template <int P>
+inline __attribute__((always_inline)) void evaluation_phase(PpuState& p, int d) {
+    if constexpr ((P & 1) == 0) {
+        if (d >= 65) evaluation_read(p, p.scanline, d);
+    } else {
+        if (d <= 64) secondary_clear_dot(p, d);
+    }
+}
+
+// One visible dot of 2-255; returns its cell (stored by the caller). kLeft:
+// a dot of 2-8, whose column is under the left-column masks.
 template <int P, bool kHooks, bool kLeft = false>
 inline __attribute__((always_inline)) uint16_t visible_dot(Console& c, PpuState& p, int d) {
     p.ppu_dot_count++;
     p.dot = d;
+    evaluation_phase<P>(p, d);
     fetch_phase<P, kHooks>(c, p);
-    return kLeft ? pixel_any(c, p, d - 1) : pixel_middle(c, p, d - 1);
+    return kLeft ? pixel_any(c, p, d - 1, sprite_step(p)) : pixel_middle(c, p, sprite_step(p));
 }
 
 // One prefetch dot of 321-337 on a visible line.
@@ -100,6 +111,7 @@ void tail_three(Console& c) {
         p.ppu_dot_count++;
         const int dd = d + i;
         p.dot = dd;
+        if (dd <= 320) sprite_fetch_dot(c, p, p.scanline, dd);
         if (dd >= 321 && dd <= 337) {
             switch ((dd - 1) & 7) {
                 case 0: fetch_phase<0, kHooks>(c, p); break;
@@ -185,25 +197,26 @@ inline void counters_three(Machine& m) {
     m.irq_sample = m.irq_lines;
 }
 
-// Dots 258-320 of a visible line with rendering on: the overflow dot is
-// never this late (the scan ends by dot 241), so only the sprite-slot fetch
-// notifications at 261, 269, ..., 317 remain.
+// Dots 258-318 of a visible line with rendering on: the sprite slots load.
 void sprite_fetch_three(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
     const int d = p.dot;
-    if (!c.links.ppu_address_seen) {
-        counters_three(m);
-        return;
-    }
     for (int i = 0; i < 3; i++) {
         m.dot_phase = static_cast<uint8_t>(i);
         p.ppu_dot_count++;
         const int dd = d + i;
-        if (((dd - 257) & 7) == 4) c.links.ppu_address_seen(c, p.sprite_fetch_addr[(dd - 257) >> 3]);
-        p.dot = dd + 1;
+        p.dot = dd;
+        // Only the pattern fetches (fifth and seventh dot of a slot) do more
+        // than hold OAMADDR at 0 here; dot 257 is never in this range.
+        const int sub = (dd - 257) & 7;
+        if (sub == 4 || sub == 6)
+            sprite_fetch_dot(c, p, p.scanline, dd);
+        else
+            p.oam_addr = 0;
         if (i == 0) m.irq_sample = m.irq_lines;
     }
+    p.dot = d + 3;
 }
 
 // The board's per-tile features need the plain sequence.
@@ -211,18 +224,15 @@ inline bool tile_features_on(const Console& c) {
     return (c.m.cart.split_active && c.links.split_tile_source) || (c.m.cart.ext_attribute && c.m.ppu.ext_ram_offset);
 }
 
-// First dot d of a three-dot group of a visible line: the overflow dot must
-// not fall inside the group.
-inline bool overflow_clear(const PpuState& p, int d) {
-    return static_cast<unsigned>(p.overflow_dot - d) >= 3u;
-}
+// A $2001 write in flight or a pending OAM corruption needs the plain sequence.
+inline bool pipeline_settled(const PpuState& p) { return !(p.mask_delay | p.oam_corrupt); }
 
 // One dot, through the single-dot fast step when it applies.
 inline void any_dot(Console& c) {
     PpuState& p = c.m.ppu;
     const int d = p.dot;
-    if (!c.exact_ppu_only && p.scanline < 240 && d >= 9 && d <= 255 && d != 65 && d != p.overflow_dot &&
-        (p.mask & kRenderBits) && !tile_features_on(c)) {
+    if (!c.exact_ppu_only && p.scanline < 240 && d >= 9 && d <= 255 && (p.mask & kRenderBits) &&
+        pipeline_settled(p) && !tile_features_on(c)) {
         kVisibleSingle[fetch_hooks(c)][(d - 1) & 7](c);
         return;
     }
@@ -234,13 +244,13 @@ inline void any_dot(Console& c) {
 void ppu_run_cycle(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
-    if (!c.exact_ppu_only) {
+    if (!c.exact_ppu_only && pipeline_settled(p)) {
         const int d = p.dot;
         const int line = p.scanline;
         if (line < 240) {
             if (p.mask & kRenderBits) {
                 if (d >= 9 && d <= 253) {
-                    if (static_cast<unsigned>(d - 63) >= 3u && overflow_clear(p, d) && !tile_features_on(c)) {
+                    if (!tile_features_on(c)) {
                         kVisibleThree[fetch_hooks(c)][(d - 1) & 7](c);
                         m.dot_phase = 2;
                         return;

@@ -134,18 +134,25 @@ inline uint16_t cell_of(const Console& c, const PpuState& p, unsigned index) {
     return static_cast<uint16_t>(colour | emphasis_bits(c, mask));
 }
 
+// The sprite slots' position for this rendered dot; they move one step.
+inline unsigned sprite_step(PpuState& p) {
+    const unsigned k = p.sprite_clock;
+    p.sprite_clock = static_cast<uint16_t>(k + (k < kSpriteClockEnd));
+    return k;
+}
+
 // Pixel of a column of 8-254 with rendering enabled (the left-column masks
 // and the column-255 rule cannot apply there): sets the sprite-zero hit and
-// returns the cell.
-inline uint16_t pixel_middle(const Console& c, PpuState& p, int column) {
+// returns the cell. k: the sprite slots' position (sprite_step).
+inline uint16_t pixel_middle(const Console& c, PpuState& p, unsigned k) {
     const uint8_t mask = p.mask;
     unsigned bg = (mask & 0x08) ? background_index(p) : 0;
-    unsigned sp = (mask & 0x10) ? p.sprite_pixel[column] : 0;
+    unsigned sp = (mask & 0x10) ? p.sprite_pixel[k] : 0;
     unsigned index = bg;
     if (sp) {
         if (bg) {
-            if (p.sprite_zero[column]) p.status |= 0x40;
-            if (!p.sprite_behind[column]) index = sp;
+            if (p.sprite_zero[k]) p.status |= 0x40;
+            if (!p.sprite_behind[k]) index = sp;
         } else {
             index = sp;
         }
@@ -155,16 +162,16 @@ inline uint16_t pixel_middle(const Console& c, PpuState& p, int column) {
 
 // Pixel of any column with rendering enabled: the left-column masks and the
 // column-255 rule included.
-inline uint16_t pixel_any(const Console& c, PpuState& p, int column) {
+inline uint16_t pixel_any(const Console& c, PpuState& p, int column, unsigned k) {
     const uint8_t mask = p.mask;
     const bool inside = column >= 8;
     unsigned bg = ((mask & 0x08) && (inside || (mask & 0x02))) ? background_index(p) : 0;
-    unsigned sp = ((mask & 0x10) && (inside || (mask & 0x04))) ? p.sprite_pixel[column] : 0;
+    unsigned sp = ((mask & 0x10) && (inside || (mask & 0x04))) ? p.sprite_pixel[k] : 0;
     unsigned index = bg;
     if (sp) {
         if (bg) {
-            if (p.sprite_zero[column] && column != 255) p.status |= 0x40;
-            if (!p.sprite_behind[column]) index = sp;
+            if (p.sprite_zero[k] && column != 255) p.status |= 0x40;
+            if (!p.sprite_behind[k]) index = sp;
         } else {
             index = sp;
         }
@@ -177,6 +184,87 @@ inline uint16_t pixel_blank(const Console& c, const PpuState& p) {
     unsigned index = (p.v & 0x3F00) == 0x3F00 ? palette_slot(p.v) : 0;
     return cell_of(c, p, index);
 }
+
+// ---- sprite evaluation ----
+
+// A primary OAM byte as the chip holds it: attribute bytes have no bits 2-4.
+inline uint8_t oam_byte(const PpuState& p, unsigned address) {
+    address &= 0xFF;
+    return static_cast<uint8_t>(p.oam[address] & ((address & 3) == 2 ? 0xE3 : 0xFF));
+}
+
+inline unsigned sprite_height(const PpuState& p) { return (p.ctrl & 0x20) ? 16 : 8; }
+
+// Dots 1-64 of a visible line: each even dot writes $FF into the next byte
+// of secondary OAM.
+inline void secondary_clear_dot(PpuState& p, int d) {
+    if (!(d & 1)) p.secondary_oam[((d >> 1) - 1) & 31] = 0xFF;
+}
+
+// Odd dots 65-255 of a visible line: one read of primary OAM at OAMADDR,
+// with its secondary OAM write (done here rather than on the even dot that
+// follows; nothing can observe the difference). The address is OAMADDR
+// itself, so evaluation starts wherever it points and the first entry
+// checked is the one that may raise the sprite-zero hit. Its low two bits
+// are the byte within the entry: an out-of-range Y steps to the next entry
+// keeping them (misaligned OAM), a copy steps byte by byte with carry. Once
+// eight are found the overflow search steps entry and byte together (the
+// chip's diagonal scan). A carry out of the address ends the evaluation.
+inline void evaluation_read(PpuState& p, int line, int d) {
+    if (d == 65) {
+        p.sec_addr = 0;
+        p.eval_copy = 0;
+        p.eval_done = 0;
+    }
+    unsigned a = p.oam_addr;
+    if (p.eval_done) {
+        // The chip keeps stepping through entries, copying nothing.
+        a &= 0xFC;
+        p.oam_latch = oam_byte(p, a);
+        p.oam_addr = static_cast<uint8_t>(a + 4);
+        return;
+    }
+    const uint8_t value = oam_byte(p, a);
+    p.oam_latch = value;
+    if (p.eval_copy) {
+        if (p.sec_addr < 32) p.secondary_oam[p.sec_addr++] = value;
+        p.eval_copy--;
+        a++;
+    } else {
+        const bool in_range = static_cast<unsigned>(line - value) < sprite_height(p);
+        if (p.sec_addr < 32) {
+            p.secondary_oam[p.sec_addr] = value;
+            if (d == 65) p.sprite0_next = in_range;
+            if (in_range) {
+                p.sec_addr++;
+                p.eval_copy = 3;
+                a++;
+            } else {
+                a += 4;
+            }
+        } else if (in_range) {
+            p.status |= 0x20;
+            p.eval_copy = 3;
+            a++;
+        } else {
+            a = ((a + 4) & 0x1FC) | ((a + 1) & 3);
+        }
+    }
+    if (a > 0xFF) p.eval_done = 1;
+    p.oam_addr = static_cast<uint8_t>(a);
+}
+
+// Sprite work of dots 1-255 of a visible line with rendering on.
+inline void sprite_evaluation_dot(PpuState& p, int line, int d) {
+    if (d <= 64)
+        secondary_clear_dot(p, d);
+    else if (d & 1)
+        evaluation_read(p, line, d);
+}
+
+// Dots 257-320 of a visible or the pre-render line with rendering on: the
+// eight slots load from secondary OAM (OAMADDR held at 0 meanwhile).
+void sprite_fetch_dot(Console& c, PpuState& p, int line, int d);
 
 // The plain dot sequence for one dot (never takes a fast path).
 void general_dot(Console& c);

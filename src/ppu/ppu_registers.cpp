@@ -96,8 +96,18 @@ uint8_t palette_read(const PpuState& p, unsigned address) {
     return static_cast<uint8_t>(p.palette[palette_slot(address)] & ((p.mask & 1) ? 0x30 : 0x3F));
 }
 
+// Bit 7 is sampled at the start of the read, bits 5 and 6 at its end: a
+// read that ends in the pre-render line's clearing dot (the next dot to run)
+// still sees the vertical blank flag but already the cleared sprite flags.
+uint8_t status_bits(const Console& c) {
+    const PpuState& p = c.m.ppu;
+    uint8_t value = p.status;
+    if (p.dot == 1 && p.scanline == c.timing->prerender_line) value &= 0x9F;
+    return value;
+}
+
 uint8_t status_value(const Console& c, uint8_t open_bus) {
-    uint8_t value = static_cast<uint8_t>((c.m.ppu.status & 0xE0) | (open_bus & 0x1F));
+    uint8_t value = static_cast<uint8_t>((status_bits(c) & 0xE0) | (open_bus & 0x1F));
     if (c.vs_status_mask)
         value = static_cast<uint8_t>((value & ~c.vs_status_mask) | (c.vs_status_signature & c.vs_status_mask));
     return value;
@@ -115,11 +125,45 @@ uint8_t read_status(Console& c) {
     return value;
 }
 
-uint8_t read_oam(PpuState& p) {
-    uint8_t value = p.oam[p.oam_addr];
-    if ((p.oam_addr & 3) == 2) value &= 0xE3;
-    refresh_open_bus(p, 0xFF, value);
+// Whether the sprite pipeline owns OAM now: a visible or the pre-render
+// line with rendering on.
+bool oam_busy(const Console& c) {
+    const PpuState& p = c.m.ppu;
+    return (p.mask & kRenderBits) && (p.scanline < 240 || p.scanline == c.timing->prerender_line);
+}
+
+// $2004 as read now. While rendering it shows the sprite pipeline's data
+// path at the dot that just ran: $FF while secondary OAM is cleared, the
+// evaluation's last OAM read, the secondary OAM bytes each slot loads (its
+// X four times during the pattern fetches), then the first secondary byte.
+uint8_t oam_data(const Console& c) {
+    const PpuState& p = c.m.ppu;
+    if (!oam_busy(c)) return oam_byte(p, p.oam_addr);
+    const int d = p.dot == 0 ? 340 : p.dot - 1;
+    const bool prerender = p.scanline == c.timing->prerender_line;
+    if (d >= 1 && d <= 256) {
+        if (prerender) return oam_byte(p, p.oam_addr);
+        return d <= 64 ? 0xFF : p.oam_latch;
+    }
+    if (d >= 257 && d <= 320) {
+        const int sub = (d - 257) & 7;
+        return p.secondary_oam[((d - 257) >> 3) * 4 + (sub < 3 ? sub : 3)];
+    }
+    return p.secondary_oam[0];
+}
+
+uint8_t read_oam(Console& c) {
+    const uint8_t value = oam_data(c);
+    refresh_open_bus(c.m.ppu, 0xFF, value);
     return value;
+}
+
+// $2001: greyscale, the left-column bits and emphasis act at once; the
+// rendering bits reach the pipeline kMaskDelayDots dots later.
+void write_mask(PpuState& p, uint8_t value) {
+    p.mask = static_cast<uint8_t>((p.mask & kRenderBits) | (value & ~kRenderBits));
+    p.mask_pending = value & kRenderBits;
+    p.mask_delay = (p.mask_pending != (p.mask & kRenderBits)) ? kMaskDelayDots : 0;
 }
 
 uint8_t read_data(Console& c) {
@@ -173,6 +217,8 @@ void ppu_reset(Console& c) {
     PpuState& p = c.m.ppu;
     p.ctrl = 0;
     p.mask = 0;
+    p.mask_pending = 0;
+    p.mask_delay = 0;
     p.w = 0;
     p.fine_x = 0;
     p.read_buffer = 0;
@@ -183,10 +229,7 @@ uint8_t ppu_peek_register(Console& c, uint16_t r) {
     const PpuState& p = c.m.ppu;
     switch (r & 7) {
         case 2: return status_value(c, decayed_open_bus_peek(p));
-        case 4: {
-            uint8_t value = p.oam[p.oam_addr];
-            return (p.oam_addr & 3) == 2 ? static_cast<uint8_t>(value & 0xE3) : value;
-        }
+        case 4: return oam_data(c);
         case 7: {
             unsigned address = p.v & 0x3FFF;
             if (address < 0x3F00) return p.read_buffer;
@@ -200,7 +243,7 @@ uint8_t ppu_read_register(Console& c, uint16_t r) {
     PpuState& p = c.m.ppu;
     switch (r & 7) {
         case 2: return read_status(c);
-        case 4: return read_oam(p);
+        case 4: return read_oam(c);
         case 7: return read_data(c);
         default: return decayed_open_bus(p);
     }
@@ -215,12 +258,18 @@ void ppu_write_register(Console& c, uint16_t r, uint8_t value) {
     refresh_open_bus(p, 0xFF, value);
     switch (r) {
         case 0: write_ctrl(c, value); break;
-        case 1: p.mask = value; break;
+        case 1: write_mask(p, value); break;
         case 2: break;
         case 3: p.oam_addr = value; break;
         case 4:
-            p.oam[p.oam_addr] = value;
-            p.oam_addr = static_cast<uint8_t>(p.oam_addr + 1);
+            // While the sprite pipeline owns OAM the byte is not stored and
+            // the address steps a whole entry.
+            if (oam_busy(c)) {
+                p.oam_addr = static_cast<uint8_t>(p.oam_addr + 4);
+            } else {
+                p.oam[p.oam_addr] = value;
+                p.oam_addr = static_cast<uint8_t>(p.oam_addr + 1);
+            }
             break;
         case 5:
             if (!p.w) {

@@ -1,6 +1,8 @@
 // The plain dot sequence: every dot of every line, one at a time, with the
-// background fetches, sprite evaluation, the overflow scan, pixel output,
-// vertical blank and the frame boundary.
+// background fetches, the sprite pipeline (secondary OAM cleared on dots
+// 1-64, evaluated one OAM access per dot on 65-256, the eight slots loaded
+// on 257-320), the $2001 delay, OAM corruption, pixel output, vertical
+// blank and the frame boundary.
 #include <cstring>
 
 #include "core/bus.h"
@@ -19,77 +21,10 @@ void clear_sprite_line(PpuState& p) {
     std::memset(p.sprite_zero, 0, sizeof p.sprite_zero);
 }
 
-// Pattern address fetched for an empty sprite slot (tile $FF).
+// Pattern address fetched for a slot whose entry is not in range (the empty
+// entries hold tile $FF).
 uint16_t empty_sprite_address(const PpuState& p) {
     return (p.ctrl & 0x20) ? 0x1FF0 : static_cast<uint16_t>(((p.ctrl & 0x08) << 9) | 0xFF0);
-}
-
-// Sprite evaluation at dot 257 of visible line `line`, for the next line:
-// the first eight sprites in range fill the line buffers, earlier entries
-// winning each column.
-void evaluate_sprites(Console& c, PpuState& p, int line) {
-    clear_sprite_line(p);
-    const unsigned height = (p.ctrl & 0x20) ? 16 : 8;
-    for (uint16_t& a : p.sprite_fetch_addr) a = empty_sprite_address(p);
-    int taken = 0;
-    for (int i = 0; i < 64; i++) {
-        const uint8_t* s = &p.oam[i * 4];
-        unsigned row = static_cast<unsigned>(line - s[0]);
-        if (row >= height) continue;
-        if (taken == 8) break;
-        const uint8_t tile = s[1], attr = s[2], x = s[3];
-        if (attr & 0x80) row = height - 1 - row;
-        unsigned address;
-        if (height == 8)
-            address = ((p.ctrl & 0x08u) << 9) | (tile << 4) | row;
-        else
-            address = ((tile & 1u) << 12) | ((tile & 0xFEu) << 4) | ((row & 8u) << 1) | (row & 7u);
-        p.sprite_fetch_addr[taken++] = static_cast<uint16_t>(address);
-        const uint8_t lo = sprite_chr_read(c, address);
-        const uint8_t hi = sprite_chr_read(c, address + 8);
-        if (c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(address + 8));
-        if (!(lo | hi)) continue;
-        const uint8_t base = static_cast<uint8_t>(16 + (attr & 3) * 4);
-        const uint8_t behind = (attr >> 5) & 1;
-        const uint8_t zero = i == 0;
-        for (unsigned px = 0; px < 8 && x + px < 256; px++) {
-            unsigned bit = (attr & 0x40) ? px : 7 - px;
-            unsigned colour = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
-            unsigned column = x + px;
-            if (colour && !p.sprite_pixel[column]) {
-                p.sprite_pixel[column] = static_cast<uint8_t>(base + colour);
-                p.sprite_behind[column] = behind;
-                p.sprite_zero[column] = zero;
-            }
-        }
-    }
-}
-
-// The chip's faulty overflow search, run at dot 65 of a visible line: the
-// dot at which the overflow flag gets set, or 0 when it does not. After the
-// eighth sprite in range the search also steps through the bytes of each
-// entry (the diagonal scan).
-int overflow_scan(const PpuState& p, int line) {
-    const unsigned height = (p.ctrl & 0x20) ? 16 : 8;
-    int n = 0, m = 0, found = 0, t = 65;
-    while (n < 64) {
-        unsigned y = p.oam[4 * n + m];
-        bool in_range = static_cast<unsigned>(line - static_cast<int>(y)) < height;
-        if (found < 8) {
-            t += 2;
-            if (in_range) {
-                found++;
-                t += 6;
-            }
-            n++;
-        } else {
-            if (in_range) return t;
-            n++;
-            m = (m + 1) & 3;
-            t += 2;
-        }
-    }
-    return 0;
 }
 
 // Pattern memory of the cartridge for the direct reads of split and
@@ -164,15 +99,41 @@ void fetch_pattern_hi(Console& c, PpuState& p) {
     if (c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(a));
 }
 
+// Turning rendering off during a rendered line leaves OAM half-refreshed:
+// the row the secondary OAM address pointed at is overwritten at the next
+// rendered dot.
+uint8_t secondary_address_now(const PpuState& p, bool prerender, int d) {
+    if (d >= 257 && d <= 320) {
+        const int sub = (d - 257) & 7;
+        return static_cast<uint8_t>(((d - 257) >> 3) * 4 + (sub < 3 ? sub : 3));
+    }
+    if (prerender) return 0;
+    // The clear of dots 1-64 counts its writes; the count steps on the odd
+    // dot before each even-dot write (dot 17 already shows 9).
+    if (d >= 1 && d <= 64) return static_cast<uint8_t>(((d + 1) >> 1) & 31);
+    if (d >= 65 && d <= 256) return static_cast<uint8_t>(p.sec_addr & 31);
+    return 0;
+}
+
+void apply_oam_corruption(PpuState& p) {
+    const unsigned row = p.oam_corrupt - 1u;
+    p.oam_corrupt = 0;
+    if (row) std::memcpy(p.oam + row * 8, p.oam, 8);
+}
+
+// The rendering bits of a $2001 write reach the pipeline now.
+void apply_mask_bits(Console& c, PpuState& p, int line, int d) {
+    const uint8_t was = p.mask & kRenderBits;
+    p.mask = static_cast<uint8_t>((p.mask & ~kRenderBits) | p.mask_pending);
+    const bool prerender = line == c.timing->prerender_line;
+    if (was && !p.mask_pending && (line < 240 || prerender) && d >= 1 && d <= 320)
+        p.oam_corrupt = static_cast<uint8_t>(1 + secondary_address_now(p, prerender, d));
+}
+
 // Rendering step of a visible or pre-render line with rendering enabled.
 void rendering_step(Console& c, PpuState& p, int line, int d, bool prerender) {
-    if (!prerender && d >= 65) {
-        if (d == 65) p.overflow_dot = overflow_scan(p, line);
-        if (d == p.overflow_dot) {
-            p.status |= 0x20;
-            p.overflow_dot = 0;
-        }
-    }
+    if (p.oam_corrupt && d >= 1) apply_oam_corruption(p);
+    if (!prerender && d >= 1 && d <= 255) sprite_evaluation_dot(p, line, d);
     if ((d >= 2 && d <= 257) || (d >= 321 && d <= 337)) {
         shift_background(p);
         switch ((d - 1) & 7) {
@@ -188,24 +149,13 @@ void rendering_step(Console& c, PpuState& p, int line, int d, bool prerender) {
         }
     }
     if (d == 256) increment_y(p);
-    if (d == 257) {
-        p.v = static_cast<uint16_t>((p.v & ~0x041Fu) | (p.t & 0x041F));
-        p.oam_addr = 0;
-        if (prerender) {
-            // No sprites for line 0, but the eight fetches still happen, with
-            // the tile $FF that the empty secondary memory holds.
-            clear_sprite_line(p);
-            for (uint16_t& a : p.sprite_fetch_addr) a = empty_sprite_address(p);
-        } else
-            evaluate_sprites(c, p, line);
-    }
-    if (d >= 257 && d <= 320 && ((d - 257) & 7) == 4 && c.links.ppu_address_seen)
-        c.links.ppu_address_seen(c, p.sprite_fetch_addr[(d - 257) >> 3]);
+    if (d == 257) p.v = static_cast<uint16_t>((p.v & ~0x041Fu) | (p.t & 0x041F));
+    if (d >= 257 && d <= 320) sprite_fetch_dot(c, p, line, d);
     if (prerender && d >= 280 && d <= 304) p.v = static_cast<uint16_t>((p.v & ~0x7BE0u) | (p.t & 0x7BE0));
 }
 
 void output_pixel(Console& c, PpuState& p, int line, int column) {
-    const uint16_t cell = (p.mask & kRenderBits) ? pixel_any(c, p, column) : pixel_blank(c, p);
+    const uint16_t cell = (p.mask & kRenderBits) ? pixel_any(c, p, column, sprite_step(p)) : pixel_blank(c, p);
     if (uint16_t* frame = c.current_frame) frame[line * 256 + column] = cell;
 }
 
@@ -225,6 +175,61 @@ void start_vertical_blank(Console& c, PpuState& p) {
 
 }  // namespace
 
+void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
+    p.oam_addr = 0;
+    const int slot = (d - 257) >> 3;
+    const int sub = (d - 257) & 7;
+    if (sub != 4 && sub != 6) {
+        if (d == 257) {
+            clear_sprite_line(p);
+            p.sprite_clock = 0;
+            p.sprite0_line = p.sprite0_next;
+        }
+        return;
+    }
+    const uint8_t* s = &p.secondary_oam[slot * 4];
+    const unsigned height = sprite_height(p);
+    // The range test is made again here, against the line counter's low
+    // eight bits: on the pre-render line whatever secondary OAM still holds
+    // can be in range of it and appear on line 0.
+    unsigned row = static_cast<unsigned>((line & 0xFF) - s[0]);
+    const bool in_range = row < height;
+    if (sub == 4) {
+        unsigned address = empty_sprite_address(p);
+        if (in_range) {
+            const uint8_t tile = s[1];
+            if (s[2] & 0x80) row = height - 1 - row;
+            if (height == 8)
+                address = ((p.ctrl & 0x08u) << 9) | (tile << 4) | row;
+            else
+                address = ((tile & 1u) << 12) | ((tile & 0xFEu) << 4) | ((row & 8u) << 1) | (row & 7u);
+        }
+        p.sprite_fetch_addr[slot] = static_cast<uint16_t>(address);
+        p.sprite_lo_latch = sprite_chr_read(c, address);
+        if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, static_cast<uint16_t>(address));
+        return;
+    }
+    const unsigned address = p.sprite_fetch_addr[slot] + 8u;
+    const uint8_t hi = sprite_chr_read(c, address);
+    if (c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(address));
+    const uint8_t lo = p.sprite_lo_latch;
+    if (!in_range || !(lo | hi)) return;
+    const uint8_t attr = s[2], x = s[3];
+    const uint8_t base = static_cast<uint8_t>(16 + (attr & 3) * 4);
+    const uint8_t behind = (attr >> 5) & 1;
+    const uint8_t zero = slot == 0 && p.sprite0_line;
+    for (unsigned px = 0; px < 8; px++) {
+        const unsigned bit = (attr & 0x40) ? px : 7 - px;
+        const unsigned colour = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
+        const unsigned k = x + px;
+        if (colour && !p.sprite_pixel[k]) {
+            p.sprite_pixel[k] = static_cast<uint8_t>(base + colour);
+            p.sprite_behind[k] = behind;
+            p.sprite_zero[k] = zero;
+        }
+    }
+}
+
 void general_dot(Console& c) {
     PpuState& p = c.m.ppu;
     const RegionTiming& timing = *c.timing;
@@ -232,18 +237,15 @@ void general_dot(Console& c) {
     const int line = p.scanline;
     int d = p.dot;
     const bool prerender = line == timing.prerender_line;
+    if (p.mask_delay && --p.mask_delay == 0) apply_mask_bits(c, p, line, d);
     if (d == 0) {
-        p.overflow_dot = 0;
         if ((line <= 241 || prerender) && c.links.scanline) c.links.scanline(c, line, p.mask & kRenderBits);
     }
     if (line >= 240 && !prerender) {
         if (line == timing.vblank_line && d == 1) start_vertical_blank(c, p);
     } else {
         if (prerender && d == 1) p.status &= 0x1F;
-        if (p.mask & kRenderBits)
-            rendering_step(c, p, line, d, prerender);
-        else if (d == 257)
-            clear_sprite_line(p);
+        if (p.mask & kRenderBits) rendering_step(c, p, line, d, prerender);
         if (!prerender && d >= 1 && d <= 256) output_pixel(c, p, line, d - 1);
     }
     // Advance to the next dot.
@@ -256,7 +258,10 @@ void general_dot(Console& c) {
         }
     } else if (prerender && timing.odd_frame_skip) {
         if (d == 339) {
-            p.odd_skip = p.odd_frame && (p.mask & kRenderBits);
+            // The skip follows the enable bits as last written, without the
+            // pipeline's delay.
+            const uint8_t bits = p.mask_delay ? p.mask_pending : (p.mask & kRenderBits);
+            p.odd_skip = p.odd_frame && bits;
         } else if (d == 340 && p.odd_skip) {
             // Odd frames with rendering on skip the last dot of the pre-render line.
             d = 0;

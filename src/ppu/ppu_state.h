@@ -3,6 +3,14 @@
 #pragma once
 #include <cstdint>
 
+namespace ppu {
+constexpr unsigned kSpriteClockEnd = 271;  // last index of the sprite line buffers
+// Dots from a $2001 write to the dot that first renders (or stops rendering)
+// by it: the write lands late in the CPU cycle and the chip takes the new
+// enable bits through its own clock phases.
+constexpr uint8_t kMaskDelayDots = 3;
+}  // namespace ppu
+
 struct PpuState {
     // Registers and latches.
     uint8_t ctrl;            // $2000
@@ -31,7 +39,18 @@ struct PpuState {
     uint16_t reserved1;
     int32_t scanline;        // 0 .. lines per frame - 1
     int32_t dot;             // 0 .. 340: the dot that runs next
-    int32_t overflow_dot;    // dot of this line at which overflow is flagged; 0 none
+    // Sprite evaluation, one OAM access per dot (odd dots read, even dots write).
+    uint8_t oam_latch;       // byte on the OAM data path ($2004 while rendering)
+    uint8_t sec_addr;        // secondary OAM address of the evaluation, 0-32 (32: full)
+    uint8_t eval_copy;       // bytes of an in-range entry still to copy
+    uint8_t eval_done;       // the OAM address carried out of its last entry
+    uint8_t sprite0_next;    // the first entry checked was in range: slot 0 of the next line is sprite 0
+    uint8_t sprite0_line;    // slot 0 of the slots now loaded is sprite 0
+    uint8_t oam_corrupt;     // 0 none, else 1 + the OAM row that the next rendered dot overwrites
+    uint8_t sprite_lo_latch; // low pattern byte of the slot being fetched
+    uint8_t mask_pending;    // rendering bits of the last $2001 write, not yet in effect
+    uint8_t mask_delay;      // dots until they take effect; 0 none
+    uint8_t reserved4[2];
     uint64_t ppu_dot_count;      // dots run since power-on
     uint64_t open_bus_time[8];   // ppu_dot_count at which each latch bit was last driven
     uint64_t vbl_cycle;          // cycle_count at the last setting of the flag
@@ -39,6 +58,11 @@ struct PpuState {
     uint16_t bg_pattern_shift[2];    // low and high plane
     uint16_t bg_attribute_shift[2];  // attribute bits 0 and 1, 8 copies per tile
     uint16_t sprite_fetch_addr[8];   // pattern address of each sprite slot of the next line
+    // Rendered dots since the sprite slots were loaded: the slots' X counters
+    // and shifters advance only on rendered dots, so the line buffers below
+    // are indexed by this count, not by the column (0 .. kSpriteClockEnd).
+    uint16_t sprite_clock;
+    uint16_t reserved5[3];
 
     // Inputs that a board with extended attributes and a split screen sets
     // (all zero on other boards). The picture unit uses them while the
@@ -50,10 +74,13 @@ struct PpuState {
     uint8_t reserved3;
 
     uint8_t oam[256];            // sprite memory
+    uint8_t secondary_oam[32];   // the up to eight entries found for the next line
     uint8_t palette[32];         // 6-bit values; $3F10/14/18/1C stored at $3F00/04/08/0C
-    uint8_t sprite_pixel[256];   // 0 none, else 16 + palette * 4 + colour
-    uint8_t sprite_behind[256];  // behind-background flag per column
-    uint8_t sprite_zero[256];    // sprite-zero flag per column
+    // The eight slots' output by sprite_clock: a sprite at X 255 still has
+    // pixels for counts 256-262, seen when rendering paused mid-line.
+    uint8_t sprite_pixel[272];   // 0 none, else 16 + palette * 4 + colour
+    uint8_t sprite_behind[272];  // behind-background flag
+    uint8_t sprite_zero[272];    // sprite-zero flag
     alignas(8) uint8_t nametable_ram[4096];
     uint8_t fast[256];           // fast line renderer bookkeeping
 };

@@ -18,6 +18,8 @@
 namespace {
 
 constexpr char kMagic[4] = {'V', 'N', 'S', 'T'};
+// 3: the picture unit's sprite pipeline (secondary OAM, slots, $2001 delay)
+//    and the sound unit's delayed $4017 and DMC-enable writes.
 constexpr uint32_t kVersion = 3;
 
 void put_u32(uint8_t* p, uint32_t v) {
@@ -133,6 +135,7 @@ bool save_state(Console& c, const Cartridge& game, int slot, std::string* why) {
 static const char* state_bytes_problem(const Console& c, const Cartridge& game, const uint8_t* data, size_t size) {
     if (!game.loaded) return "no game is running";
     if (!data || size < kStateHeaderSize || std::memcmp(data, kMagic, 4) != 0) return "not a save state";
+    if (get_u32(data + 4) < kVersion) return "made by an older version of the emulator, whose states this one cannot read";
     if (get_u32(data + 4) != kVersion || get_u32(data + 8) != layout_fingerprint() ||
         get_u64(data + 40) != sizeof(Machine))
         return "made by another emulator build";

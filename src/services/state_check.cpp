@@ -143,6 +143,9 @@ bool machine_block_valid(const Console& c, const Machine& m) {
     if (m.ppu.scanline < -1 || m.ppu.scanline >= t.lines_per_frame) return false;
     if (m.ppu.dot < 0 || m.ppu.dot > 340) return false;
     if (m.ppu.fine_x > 7 || m.ppu.tile_source > 3) return false;
+    // Sprite pipeline counters that index its buffers.
+    if (m.ppu.sec_addr > 32 || m.ppu.eval_copy > 3 || m.ppu.oam_corrupt > 32) return false;
+    if (m.ppu.sprite_clock > ppu::kSpriteClockEnd || m.ppu.mask_delay > ppu::kMaskDelayDots) return false;
     if (m.ppu.v > 0x7FFF || m.ppu.t > 0x7FFF) return false;
     // The extended-attribute RAM the picture unit reads must be board memory.
     if (m.ppu.ext_ram_offset != 0 && !window_valid(c, kRefInRecord | m.ppu.ext_ram_offset, 0x400)) return false;

@@ -164,19 +164,17 @@ struct ExpectedFailure {
 };
 const ExpectedFailure kExpectedFailures[] = {
     {"Implicit DMA Abort", "a one-byte sample emptied right after its fetch makes no aborted DMA cycle"},
-    {"$2002 flag timing", "$2002 does not sample bit 7 at the start of the read and bits 5-6 at its end"},
-    {"Arbitrary Sprite zero", "sprite evaluation is not the console's"},
-    {"Misaligned OAM behavior", "sprite evaluation is not the console's"},
-    {"Address $2004 behavior", "sprite evaluation is not the console's"},
-    {"OAM Corruption", "sprite evaluation is not the console's"},
-    {"Stale BG Shift Registers", "the picture bus is not modelled dot by dot"},
-    {"Stale Sprite Shift Regs", "the picture bus is not modelled dot by dot"},
-    {"BG Serial In", "the picture bus is not modelled dot by dot"},
-    {"Sprites On Scanline 0", "sprite evaluation is not the console's"},
-    {"$2004 Stress Test", "sprite evaluation is not the console's"},
-    {"$2007 Stress Test", "the picture bus is not modelled dot by dot"},
-    {"ALE + Read", "the picture bus is not modelled dot by dot"},
-    {"Hybrid Addresses", "the picture bus is not modelled dot by dot"},
+    {"$2002 flag timing",
+     "bits 5-6 are sampled at the end of the read and clear with bit 7; a later case (code 2) still differs"},
+    {"Address $2004 behavior",
+     "$2004 shows the evaluation's data path while rendering; a later case (code 10) still differs"},
+    {"Stale BG Shift Registers", "the background shifters across a mid-line re-enable are not the console's yet"},
+    {"Stale Sprite Shift Regs", "the slots freeze while rendering is off; a later case (code 3) still differs"},
+    {"BG Serial In", "the background shifters shift in zeros, not the console's serial input"},
+    {"$2004 Stress Test", "$2004 reads at every dot of a rendered line are not all the console's yet"},
+    {"$2007 Stress Test", "the two-dot picture-memory bus ($2007 buffer filled from the fetch two dots later) is not built"},
+    {"ALE + Read", "a $2007 read colliding with a fetch's address-latch dot does not corrupt the fetch yet"},
+    {"Hybrid Addresses", "a $2006 write colliding with a fetch does not mix the addresses yet"},
 };
 
 bool expected(const char* name) {

@@ -1,0 +1,265 @@
+// The sprite pipeline dot by dot: evaluation from OAMADDR into secondary
+// OAM, $2004 during rendering, the eight slots that advance only on rendered
+// dots, stale secondary OAM on line 0, OAM corruption, the $2001 delay and
+// the $2002 sampling at the pre-render line's clearing dot.
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+#include "ppu_test_fixture.h"
+
+namespace {
+
+// Tile `tile` of pattern table 0 with one plane pattern on every row.
+void set_tile(PpuFixture& f, int tile, uint8_t lo, uint8_t hi) {
+    for (int row = 0; row < 8; row++) {
+        f.c.m.cart.chr_ram[tile * 16 + row] = lo;
+        f.c.m.cart.chr_ram[tile * 16 + 8 + row] = hi;
+    }
+}
+
+void fill_nametable(PpuFixture& f, uint8_t tile) {
+    for (int i = 0; i < 960; i++) f.p.nametable_ram[i] = tile;
+    for (int i = 960; i < 1024; i++) f.p.nametable_ram[i] = 0;
+}
+
+void set_sprite(PpuFixture& f, int i, uint8_t y, uint8_t tile, uint8_t attr, uint8_t x) {
+    f.p.oam[i * 4] = y;
+    f.p.oam[i * 4 + 1] = tile;
+    f.p.oam[i * 4 + 2] = attr;
+    f.p.oam[i * 4 + 3] = x;
+}
+
+// Background colour 1 ($01), sprite colour 2 of palette 4 ($22), backdrop $0F.
+void set_palette(PpuFixture& f) {
+    f.set_address(0x3F00);
+    for (int i = 0; i < 32; i++)
+        f.write(7, static_cast<uint8_t>(i % 16 == 0 ? 0x0F : i == 1 ? 0x01 : i == 18 ? 0x22 : 0x30));
+}
+
+struct Scene {
+    PpuFixture f;
+    explicit Scene(bool background) {
+        set_tile(f, 1, 0xFF, 0x00);  // background colour 1
+        set_tile(f, 2, 0x00, 0xFF);  // sprite colour 2
+        fill_nametable(f, background ? 1 : 0);
+        std::memset(f.p.oam, 0xF0, sizeof f.p.oam);
+        set_palette(f);
+        f.set_address(0);
+    }
+    // Columns of `line` showing the sprite colour.
+    std::vector<int> sprite_columns(int line) const {
+        std::vector<int> out;
+        for (int x = 0; x < 256; x++)
+            if ((f.cell(line, x) & 0x3F) == 0x22) out.push_back(x);
+        return out;
+    }
+};
+
+std::vector<int> span(int from, int count) {
+    std::vector<int> v;
+    for (int i = 0; i < count; i++) v.push_back(from + i);
+    return v;
+}
+
+}  // namespace
+
+// Evaluation starts at OAMADDR: entries before it are never checked, and the
+// first entry checked is the one that raises the sprite-zero hit.
+TEST(PpuSpritePipeline, EvaluationStartsAtOamAddress) {
+    Scene s(true);
+    PpuFixture& f = s.f;
+    set_sprite(f, 0, 49, 2, 0, 100);  // skipped
+    set_sprite(f, 2, 49, 2, 0, 40);   // checked first: sprite 0 of line 50
+    f.write(1, 0x1E);
+    f.run_to(49, 60);
+    f.write(3, 8);
+    f.run_to(50, 30);
+    EXPECT_EQ(f.p.status & 0x40, 0);
+    f.run_to(50, 50);
+    EXPECT_EQ(f.p.status & 0x40, 0x40);
+    f.run_to(51, 0);
+    EXPECT_EQ(s.sprite_columns(50), span(40, 8));
+    // Without the write, entry 0 is sprite 0 and both show.
+    Scene t(true);
+    set_sprite(t.f, 0, 49, 2, 0, 100);
+    set_sprite(t.f, 2, 49, 2, 0, 40);
+    t.f.write(1, 0x1E);
+    t.f.run_to(50, 50);
+    EXPECT_EQ(t.f.p.status & 0x40, 0);
+    t.f.run_to(51, 0);
+    EXPECT_EQ(t.f.p.status & 0x40, 0x40);
+    std::vector<int> both = span(40, 8);
+    for (int x : span(100, 8)) both.push_back(x);
+    EXPECT_EQ(t.sprite_columns(50), both);
+}
+
+// A misaligned OAMADDR makes the evaluation read an entry across two
+// entries: byte 1 as Y, bytes 2-4 as tile, attributes and X.
+TEST(PpuSpritePipeline, MisalignedEvaluation) {
+    Scene s(false);
+    PpuFixture& f = s.f;
+    set_sprite(f, 0, 0xF0, 49, 2, 0x00);  // read from byte 1: Y 49, tile 2, attributes 0
+    f.p.oam[4] = 60;                      // ... and X 60
+    f.write(1, 0x1E);
+    f.run_to(49, 60);
+    f.write(3, 1);
+    f.run_to(51, 0);
+    EXPECT_EQ(s.sprite_columns(50), span(60, 8));
+    // Aligned, nothing is in range on that line.
+    Scene t(false);
+    set_sprite(t.f, 0, 0xF0, 49, 2, 0x00);
+    t.f.p.oam[4] = 60;
+    t.f.write(1, 0x1E);
+    t.f.run_to(51, 0);
+    EXPECT_TRUE(t.sprite_columns(50).empty());
+}
+
+// $2004 while rendering shows the pipeline's data path; writes do not store
+// and step OAMADDR by a whole entry; dots 257-320 hold OAMADDR at 0.
+TEST(PpuSpritePipeline, OamDataDuringRendering) {
+    Scene s(false);
+    PpuFixture& f = s.f;
+    set_sprite(f, 3, 30, 0x44, 0x01, 0x55);
+    f.write(1, 0x18);
+    struct Probe {
+        int dot;  // next dot to run at the read
+        uint8_t value;
+    };
+    const Probe probes[] = {
+        {10, 0xFF},   // secondary OAM being cleared
+        {66, 0xF0},   // dot 65 read entry 0's Y
+        {258, 30},    // slot 0: Y, tile, attributes, X
+        {259, 0x44},  {260, 0x01}, {261, 0x55},
+        {264, 0x55},  // X again during the pattern fetches
+        {266, 0xF0},  // slot 1 holds the Y of the last entry checked
+        {267, 0xFF},  // and the cleared bytes
+        {330, 30},    // then the first secondary byte
+    };
+    for (const Probe& k : probes) {
+        f.run_to(30, k.dot);
+        EXPECT_EQ(f.read(4), k.value) << "dot " << k.dot;
+    }
+    f.run_to(30, 280);
+    f.write(3, 0x20);
+    ppu_dot(f.c);
+    EXPECT_EQ(f.p.oam_addr, 0);
+    f.run_to(30, 330);
+    f.write(3, 0x10);
+    f.write(4, 0xAB);
+    EXPECT_EQ(f.p.oam[0x10], 0xF0);
+    EXPECT_EQ(f.p.oam_addr, 0x14);
+    // Outside rendering the write stores and steps one byte.
+    f.run_to(245, 0);
+    f.write(3, 0x14);
+    f.write(4, 0xAB);
+    EXPECT_EQ(f.p.oam[0x14], 0xAB);
+    EXPECT_EQ(f.p.oam_addr, 0x15);
+}
+
+// The pre-render line does not evaluate: its slots load whatever secondary
+// OAM still holds, checked against the line counter's low byte (261 & 255 =
+// 5 on NTSC), so a sprite found on line 3 and left there appears on line 0.
+TEST(PpuSpritePipeline, StaleSecondaryOamOnLineZero) {
+    Scene s(false);
+    PpuFixture& f = s.f;
+    set_sprite(f, 0, 2, 2, 0, 80);
+    f.write(1, 0x18);
+    f.run_to(3, 300);  // line 3 found it and loaded it
+    f.write(1, 0x00);
+    f.run_to(250, 0);
+    f.write(1, 0x18);
+    f.run_to(1, 0);
+    EXPECT_EQ(s.sprite_columns(0), span(80, 8));
+    // With rendering left on, line 239 refills secondary OAM with nothing.
+    Scene t(false);
+    set_sprite(t.f, 0, 2, 2, 0, 80);
+    t.f.write(1, 0x18);
+    t.f.run_to(241, 0);
+    t.f.run_to(1, 0);
+    EXPECT_TRUE(t.sprite_columns(0).empty());
+}
+
+// The slots' X counters and shifters move only on rendered dots: a pause in
+// rendering moves the sprite right by the dots it lasted, and a $2001 write
+// acts on the third dot after it.
+TEST(PpuSpritePipeline, SlotsFreezeWhileRenderingIsOff) {
+    Scene s(false);
+    PpuFixture& f = s.f;
+    set_sprite(f, 0, 50, 2, 0, 100);
+    f.write(1, 0x1E);
+    f.run_to(51, 50);
+    f.write(1, 0x00);
+    f.run_to(51, 150);
+    f.write(1, 0x1E);
+    f.run_to(52, 0);
+    EXPECT_EQ(s.sprite_columns(51), span(200, 8));
+}
+
+// $2001 reaches the pipeline on the third dot after the write.
+TEST(PpuSpritePipeline, MaskDelay) {
+    Scene s(true);
+    PpuFixture& f = s.f;
+    f.write(1, 0x1E);
+    f.run_to(10, 100);
+    f.write(1, 0x00);
+    f.run_to(11, 0);
+    EXPECT_EQ(f.cell(10, 99) & 0x3F, 0x01);  // dots 100 and 101 still render
+    EXPECT_EQ(f.cell(10, 100) & 0x3F, 0x01);
+    EXPECT_EQ(f.cell(10, 101) & 0x3F, 0x0F);
+    f.run_to(12, 100);
+    f.write(1, 0x1E);
+    f.run_to(13, 0);
+    EXPECT_EQ(f.cell(12, 100) & 0x3F, 0x0F);
+    EXPECT_EQ(f.cell(12, 101) & 0x3F, 0x01);
+}
+
+// Turning rendering off during a rendered line overwrites the OAM row the
+// secondary OAM address pointed at with bytes 0-7, at the next rendered dot.
+TEST(PpuSpritePipeline, OamCorruption) {
+    Scene s(false);
+    PpuFixture& f = s.f;
+    for (int i = 0; i < 256; i++) f.p.oam[i] = static_cast<uint8_t>(i);
+    f.write(1, 0x18);
+    // Line 20 finds entries 4 (Y 16) and 5 (Y 20): by dot 102, where the
+    // write takes effect, the secondary address is 8.
+    f.run_to(20, 100);
+    f.write(1, 0x00);
+    f.run_to(250, 0);
+    uint8_t before[256];
+    std::memcpy(before, f.p.oam, sizeof before);
+    EXPECT_EQ(before[64], 64);  // nothing happens while rendering stays off
+    f.write(1, 0x18);
+    f.run_to(f.c.timing->prerender_line, 2);
+    for (int i = 0; i < 256; i++) {
+        const uint8_t want = (i >= 64 && i < 72) ? static_cast<uint8_t>(i - 64) : static_cast<uint8_t>(i);
+        EXPECT_EQ(f.p.oam[i], want) << "byte " << i;
+    }
+    // Turning rendering off in vertical blank corrupts nothing.
+    Scene t(false);
+    for (int i = 0; i < 256; i++) t.f.p.oam[i] = static_cast<uint8_t>(i);
+    t.f.write(1, 0x18);
+    t.f.run_to(245, 30);
+    t.f.write(1, 0x00);
+    t.f.run_to(250, 0);
+    t.f.write(1, 0x18);
+    t.f.run_to(1, 0);
+    for (int i = 0; i < 256; i++) EXPECT_EQ(t.f.p.oam[i], i) << "byte " << i;
+}
+
+// A $2002 read that ends in the pre-render line's clearing dot sees the
+// vertical blank flag but the sprite flags already cleared.
+TEST(PpuSpritePipeline, StatusReadAcrossTheClearingDot) {
+    PpuFixture f;
+    f.run_to(f.c.timing->prerender_line, 1);
+    f.p.status = 0xE0;
+    EXPECT_EQ(f.read(2) & 0xE0, 0x80);
+    PpuFixture g;
+    g.run_to(g.c.timing->prerender_line, 0);
+    g.p.status = 0xE0;
+    EXPECT_EQ(g.read(2) & 0xE0, 0xE0);
+    PpuFixture h;
+    h.run_to(h.c.timing->prerender_line, 2);
+    h.p.status = 0x60;
+    EXPECT_EQ(h.read(2) & 0xE0, 0x60);  // set after the clear: kept
+}
