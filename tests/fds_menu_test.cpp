@@ -9,6 +9,8 @@
 #include "core/emu_thread.h"
 #include "fds/disk_drive.h"
 #include "fds/disk_lights.h"
+#include "fds/tape.h"
+#include "input/accessories.h"
 #include "frontend/settings.h"
 #include "frontend/osd.h"
 #include "ines_file.h"
@@ -99,4 +101,28 @@ TEST_F(DiskMenuTest, PageListsSidesAndChangesTheLight) {
     menu_key(m, SC_RETURN, 0, false);  // the first selectable row: disk 1 side A
     EXPECT_EQ(disk_side_request().load(), 0x80);
     EXPECT_FALSE(m.open);
+}
+
+// With the keyboard plugged in, the page carries the data recorder's rows:
+// Record sends its command and goes back to the game, the tape light's row
+// steps its setting.
+TEST_F(DiskMenuTest, PageCarriesTheDataRecorderWithTheKeyboard) {
+    menu_open_page(m, PAGE_DISK_TAPE);
+    EXPECT_LT(row("Record"), 0);   // no keyboard, no recorder
+    e->input.acc.plugged.store(ACC_KEYBOARD);
+    change_setting(program_settings().tape_lights, LIGHT_OFF);
+    menu_open_page(m, PAGE_DISK_TAPE);
+    EXPECT_GE(row("DATA RECORDER  -  the cassette for the Family BASIC keyboard"), 0);
+    int light = row("Tape lights: Off");
+    ASSERT_GE(light, 0);
+    const DiskTapeRow lights = disk_tape_page_rows()[static_cast<size_t>(light)];
+    lights.act(m, lights.argument, 1, 0);
+    EXPECT_EQ(program_settings().tape_lights.value, LIGHT_TITLE);
+    int record = row("Record");
+    ASSERT_GE(record, 0);
+    const DiskTapeRow r = disk_tape_page_rows()[static_cast<size_t>(record)];
+    r.act(m, r.argument, 0, 0);
+    EXPECT_EQ(e->tape.command.load(), TAPE_CMD_RECORD);
+    EXPECT_FALSE(m.open);
+    e->input.acc.plugged.store(ACC_PAD);
 }

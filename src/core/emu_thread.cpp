@@ -156,11 +156,17 @@ void run_displayed_frame(Emulator& e) {
         run_frame(e.console);
 }
 
-// The drive and tape sounds of this sample. The Disk System drive's fields
-// join the inputs once the drive is in.
+// The drive and tape sounds of this sample, from the Disk System drive's
+// state and the data recorder's mode.
 int32_t drive_and_tape_sounds(void* context) {
     Emulator& e = *static_cast<Emulator*>(context);
     DriveSoundInputs in;
+    const auto& drive = e.console.m.fds.drive;
+    in.disk_game = e.console.disk != nullptr;
+    in.disk_inserted = drive.disk_inserted != 0;
+    in.motor_on = drive.motor_on != 0;
+    in.drive_ready = drive.drive_ready != 0;
+    in.head_pos = drive.head_pos;
     in.tape_mode = e.tape.mode.load(std::memory_order_relaxed);
     const DriveSoundSwitches& sw = drive_sound_switches();
     return drive_sound_sample(e.drive_sound, in, sw.disk.load(std::memory_order_relaxed) != 0,

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "core/emu_thread.h"
+#include "fds/disk_lights.h"
+#include "fds/tape.h"
 #include "frontend/cmdline.h"
 #include "frontend/log.h"
 #include "frontend/osd_sdl.h"
@@ -16,6 +18,7 @@
 #include "frontend/render_sdl.h"
 #include "frontend/settings.h"
 #include "frontend/start_choices.h"
+#include "frontend/tape_lights.h"
 #include "frontend/title_notice.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
@@ -42,6 +45,28 @@ extern "C" int dlclose(void*) { return 0; }
 #endif
 
 namespace {
+
+// The drive and recorder lights of the on-screen info, from what the
+// emulation thread publishes once per frame.
+Emulator* g_lights_emulator = nullptr;
+
+void fill_lights(OsdLights& l) {
+    const DiskStatus& d = disk_status();
+    l.disk_game = d.side_count.load(std::memory_order_relaxed) > 0;
+    l.disk_changing = d.changing.load(std::memory_order_relaxed);
+    l.disk_inserted = d.inserted.load(std::memory_order_relaxed);
+    l.disk_side = d.side_in_drive.load(std::memory_order_relaxed);
+    l.disk_reading = disk_light_on();
+    int percent = d.head_percent.load(std::memory_order_relaxed);
+    l.disk_percent = percent < 0 ? 0 : percent;
+    if (!g_lights_emulator) return;
+    Emulator& e = *g_lights_emulator;
+    l.tape_shown = tape_light_shown(e.requests.game_running.load(std::memory_order_relaxed),
+                                    e.input.acc.plugged.load(std::memory_order_relaxed));
+    l.tape_state = e.tape.mode.load(std::memory_order_relaxed);
+    l.tape_position = e.tape.shown_position.load(std::memory_order_relaxed);
+    l.tape_length = e.tape.shown_length.load(std::memory_order_relaxed);
+}
 
 struct MainState {
     int region = 0;
@@ -200,6 +225,8 @@ int run_windowed(CommandLine& cl, Emulator& e) {
     set_view_mode(settings.view.value);
     open_audio(e.ring);
     osd_attach(e.handoff, e.ring);
+    g_lights_emulator = &e;
+    osd_set_lights_source(fill_lights);
     set_audio_volume(settings.volume.value);
 
     bool loaded = false;

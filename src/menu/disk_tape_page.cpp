@@ -294,7 +294,7 @@ void page_draw(Menu& m, Canvas& c) {
 }  // namespace
 
 TapeSection& disk_tape_page_tape_section() {
-    static TapeSection section;
+    static TapeSection section = tape_section_hooks();
     return section;
 }
 

@@ -33,6 +33,8 @@ struct TapeSection {
     int (*add_light_rows)(Menu&, std::vector<DiskTapeRow>& rows, int line) = nullptr;
 };
 TapeSection& disk_tape_page_tape_section();
+// The data recorder's hooks (disk_tape_page_tape.cpp).
+TapeSection tape_section_hooks();
 
 // The rows as the page shows them now (for tests).
 const std::vector<DiskTapeRow>& disk_tape_page_rows();
