@@ -66,27 +66,33 @@ TEST(WindowEffects, ToneValuesAreExact) {
 // picture times the overlay's value at each pixel, within 1.
 TEST(WindowEffects, OverlayMultipliesThePicture) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
-    Ppm plain;
-    ASSERT_TRUE(shoot("overlay_plain", "768x720", "", plain));
-    const char* masks[] = {"grille", "slot", "shadow", "lcd"};
-    for (int mask = 1; mask <= 4; mask++) {
-        SCOPED_TRACE(mask);
-        Ppm shot;
-        ASSERT_TRUE(shoot("overlay_mask", "768x720", std::string("--scanlines 100 --mask ") + masks[mask - 1], shot));
-        ASSERT_EQ(shot.w, 768);
-        ASSERT_EQ(shot.h, 720);
-        int worst = 0;
-        for (int y = 0; y < 720; y++)
-            for (int x = 0; x < 768; x++) {
-                uint32_t o = vfx_overlay_pixel(x, y, 768, 720, 20, mask, false);
-                for (int c = 0; c < 3; c++) {
-                    size_t at = (static_cast<size_t>(y) * 768 + x) * 3 + c;
-                    int weight = static_cast<int>((o >> (16 - 8 * c)) & 255);
-                    int want = plain.rgb[at] * weight / 255;
-                    worst = std::max(worst, std::abs(want - shot.rgb[at]));
+    // Both drawing paths: the GPU path where OpenGL 3.3 is there, and the
+    // processor path.
+    for (const std::string path : {"", "--gpu off "}) {
+        SCOPED_TRACE(path);
+        Ppm plain;
+        ASSERT_TRUE(shoot("overlay_plain", "768x720", path, plain));
+        const char* masks[] = {"grille", "slot", "shadow", "lcd"};
+        for (int mask = 1; mask <= 4; mask++) {
+            SCOPED_TRACE(mask);
+            Ppm shot;
+            ASSERT_TRUE(
+                shoot("overlay_mask", "768x720", path + "--scanlines 100 --mask " + masks[mask - 1], shot));
+            ASSERT_EQ(shot.w, 768);
+            ASSERT_EQ(shot.h, 720);
+            int worst = 0;
+            for (int y = 0; y < 720; y++)
+                for (int x = 0; x < 768; x++) {
+                    uint32_t o = vfx_overlay_pixel(x, y, 768, 720, 20, mask, false);
+                    for (int c = 0; c < 3; c++) {
+                        size_t at = (static_cast<size_t>(y) * 768 + x) * 3 + c;
+                        int weight = static_cast<int>((o >> (16 - 8 * c)) & 255);
+                        int want = plain.rgb[at] * weight / 255;
+                        worst = std::max(worst, std::abs(want - shot.rgb[at]));
+                    }
                 }
-            }
-        EXPECT_LE(worst, 1);
+            EXPECT_LE(worst, 1);
+        }
     }
 }
 
@@ -106,12 +112,12 @@ TEST(WindowEffects, PresetsShowDifferentPictures) {
 // Smear on a curved picture stays inside the curved shape: with the
 // picture in its 8:7 rectangle inside a wider window, the side bars stay
 // black, and the corners the curve leaves free stay as they are without
-// smear.
+// smear. Curvature is drawn on the processor path only (--gpu off).
 TEST(WindowEffects, SmearOnACurvedPictureStaysInside) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
     Ppm curved, smeared;
-    ASSERT_TRUE(shoot("curve_only", "1024x720", "--curve 100", curved, 0));
-    ASSERT_TRUE(shoot("curve_smear", "1024x720", "--curve 100 --smoothing 2.0", smeared, 0));
+    ASSERT_TRUE(shoot("curve_only", "1024x720", "--gpu off --curve 100", curved, 0));
+    ASSERT_TRUE(shoot("curve_smear", "1024x720", "--gpu off --curve 100 --smoothing 2.0", smeared, 0));
     ASSERT_EQ(smeared.w, 1024);
     // The picture's own columns: where the unsmeared curved picture shows anything.
     int left = 1024, right = -1;

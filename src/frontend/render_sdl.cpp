@@ -15,6 +15,7 @@ struct RenderTexture {
     int w = 0, h = 0;
     bool linear = false;
     RenderBlend blend = RENDER_BLEND_NONE;
+    uint8_t alpha = 255;
 };
 
 namespace {
@@ -144,6 +145,22 @@ SDL_BlendMode sdl_blend(RenderBlend b) {
         case RENDER_BLEND_MUL: return SDL_BLENDMODE_MOD;
         default: return SDL_BLENDMODE_NONE;
     }
+}
+
+// A textured quad of `t` (its `src` part, all of it for nullptr) at a
+// window rectangle given in floats, with the texture's blend and alpha.
+void copy_float(RenderTexture* t, const SDL_Rect* src, float x, float y, float w, float h) {
+    if (!g_render.gpu || !t->gl) return;
+    SDL_Rect s = src ? *src : SDL_Rect{0, 0, t->w, t->h};
+    float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
+    Vertex v[4];
+    const uint8_t colour[4] = {255, 255, 255, t->alpha};
+    quad(v, x, y, x + w, y + h, s.x / tw, s.y / th, (s.x + s.w) / tw, (s.y + s.h) / th, colour);
+    begin_draw(PROG_TEX, t->blend);
+    GlApi& a = gl_api();
+    a.ActiveTexture(gl::kTexture0);
+    apply_scale(*t);
+    draw_quads(v, 1);
 }
 
 bool open_sdl_renderer(SDL_Window* window, bool vsync) {
@@ -316,21 +333,27 @@ void render_copy(RenderTexture* t, const SDL_Rect* src, const SDL_Rect* dst) {
         SDL_RenderCopy(g_render.sdl, t->sdl, src, dst);
         return;
     }
-    if (!g_render.gpu || !t->gl) return;
     int ow = 0, oh = 0;
-    output_size(ow, oh);
-    SDL_Rect s = src ? *src : SDL_Rect{0, 0, t->w, t->h};
+    if (g_render.gpu) output_size(ow, oh);
     SDL_Rect d = dst ? *dst : SDL_Rect{0, 0, ow, oh};
-    float tw = static_cast<float>(t->w), th = static_cast<float>(t->h);
-    Vertex v[4];
-    const uint8_t white[4] = {255, 255, 255, 255};
-    quad(v, static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.x + d.w), static_cast<float>(d.y + d.h),
-         s.x / tw, s.y / th, (s.x + s.w) / tw, (s.y + s.h) / th, white);
-    begin_draw(PROG_TEX, t->blend);
-    GlApi& a = gl_api();
-    a.ActiveTexture(gl::kTexture0);
-    apply_scale(*t);
-    draw_quads(v, 1);
+    copy_float(t, src, static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w),
+               static_cast<float>(d.h));
+}
+
+void render_copy_float(RenderTexture* t, float x, float y, float w, float h) {
+    if (!t) return;
+    if (t->sdl) {
+        SDL_FRect d{x, y, w, h};
+        SDL_RenderCopyF(g_render.sdl, t->sdl, nullptr, &d);
+        return;
+    }
+    copy_float(t, nullptr, x, y, w, h);
+}
+
+void render_texture_alpha(RenderTexture* t, uint8_t alpha) {
+    if (!t) return;
+    t->alpha = alpha;
+    if (t->sdl) SDL_SetTextureAlphaMod(t->sdl, alpha);
 }
 
 bool render_output_size(int* w, int* h) {

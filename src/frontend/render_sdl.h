@@ -39,6 +39,10 @@ void render_fill(const SDL_Rect& rect);
 void render_fill_rects(const SDL_Rect* rects, int count);
 void render_clip(const SDL_Rect* rect);
 void render_copy(RenderTexture* t, const SDL_Rect* src, const SDL_Rect* dst);
+// The whole texture at a window rectangle in floats (sub-pixel offsets).
+void render_copy_float(RenderTexture* t, float x, float y, float w, float h);
+// The texture's opacity for later copies (255 opaque).
+void render_texture_alpha(RenderTexture* t, uint8_t alpha);
 bool render_output_size(int* w, int* h);
 // The whole output as ARGB rows from the top (before present).
 bool render_read_pixels(std::vector<uint32_t>& argb, int w, int h);

@@ -10,6 +10,7 @@
 #include "frontend/gpu_sdl.h"
 #include "frontend/osd_sdl.h"
 #include "frontend/render_sdl.h"
+#include "frontend/vfx_render_sdl.h"
 #include "frontend/view_geometry.h"
 #include "frontend/window.h"
 #include "input/aim_geometry.h"
@@ -189,16 +190,13 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
                            !stretch);
         SDL_Rect clip_rect{clip.x, clip.y, clip.w, clip.h};
         SDL_Rect dest_rect{dest.x, dest.y, dest.w, dest.h};
-        // The picture effects draw through SDL's renderer; on the GPU path
-        // the picture goes up as it is.
+        // The picture effects draw through SDL's renderer, or on the GPU
+        // path through the program's own.
         SDL_Texture* sdl_picture = render_sdl_texture(g_win.picture);
-        if (render_sdl_renderer() && sdl_picture) {
+        if (render_sdl_renderer() && sdl_picture)
             vfx_draw_picture(render_sdl_renderer(), sdl_picture, dest_rect, clip_rect, g_win.texture_linear);
-        } else {
-            render_clip(&clip_rect);
-            render_copy(g_win.picture, nullptr, &dest_rect);
-            render_clip(nullptr);
-        }
+        else
+            vfx_render_picture(g_win.picture, dest_rect, clip_rect);
         visible = Rect{clip.x, clip.y, clip.w, clip.h};
         draw_aim_cross(pic);
     }
@@ -251,6 +249,7 @@ bool open_window(const WindowConfig& config) {
 
 void close_window() {
     vfx_release();
+    vfx_render_release();
     osd_close();
     if (g_win.game) render_texture_destroy(g_win.game);
     if (g_win.canvas) render_texture_destroy(g_win.canvas);

@@ -126,6 +126,10 @@ void run_pass(GLuint program, const Target& target) {
     a.BindFramebuffer(gl::kFramebuffer, g.fbo);
     a.FramebufferTexture2D(gl::kFramebuffer, gl::kColorAttachment0, gl::kTexture2D, target.texture, 0);
     a.Viewport(0, 0, target.w, target.h);
+    // A pass writes its target whole: no blending or clipping left over
+    // from the window's drawing (a multiplied overlay, a clipped picture).
+    a.Disable(gl::kBlend);
+    a.Disable(gl::kScissorTest);
     a.UseProgram(program);
     set_int2(program, "u_outsize", target.w, target.h);
     a.BindVertexArray(g.vao);
