@@ -10,6 +10,7 @@
 #include "fds/fds_sound.h"
 #include "fds_fixture.h"
 #include "loader_fixture.h"
+#include "services/cheats.h"
 #include "services/save_state.h"
 
 using namespace loader_test;
@@ -269,4 +270,33 @@ TEST_F(DriveTest, SideOptionChoosesTheStartingSide) {
     load_disk(4);
     EXPECT_EQ(d().side_in_drive, 0);
     disk_options().start_side = old;
+}
+
+// Cheats on a disk game: a RAM hold reaches the disk RAM up to $DFFF (a
+// cartridge game refuses $8000), and a ROM patch applies to BIOS reads.
+TEST_F(DriveTest, CheatsHoldDiskRamAndPatchBiosReads) {
+    load_disk(1);
+    CheatEngine& e = cheat_engine();
+    cheats_take_command_line(e, {}, -1, -1);
+    load_cheats(e, c, *game);
+    {
+        std::lock_guard<std::mutex> guard(e.lock);
+        e.cheats_on = true;
+    }
+    ASSERT_GE(add_cheat(e, "R:8000=5A", "", true), 0);
+    ASSERT_GE(add_cheat(e, "R:DFFF=A5", "", true), 0);
+    const uint8_t bios_byte = read(0xE000);
+    ASSERT_NE(bios_byte, 0xEA);
+    ASSERT_GE(add_cheat(e, "P:E000=EA", "", true), 0);
+    apply_ram_cheats(e, c);
+    EXPECT_EQ(read(0x8000), 0x5A);
+    EXPECT_EQ(read(0xDFFF), 0xA5);
+    EXPECT_EQ(read(0xE000), 0xEA);
+    {
+        std::lock_guard<std::mutex> guard(e.lock);
+        e.cheats_on = false;
+        e.generation++;
+    }
+    apply_ram_cheats(e, c);
+    EXPECT_EQ(read(0xE000), bios_byte);
 }

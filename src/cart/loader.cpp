@@ -70,11 +70,6 @@ bool is_disk_data(const std::vector<uint8_t>& d, const std::string& inner_name) 
     return ends_with_nocase(inner_name, ".raw");
 }
 
-// --- Companions of a game that other parts of the program will provide.
-// Until they exist these do nothing; the names say so.
-
-void load_cheats_not_built_yet(const Cartridge& /*game*/) {}
-
 // A UNIF file becomes an NES 2.0 image in place. The converter prints the
 // console line for an unknown board; the log gets the entry here.
 bool convert_unif_data(std::vector<uint8_t>& data, const std::string& path) {
@@ -280,7 +275,6 @@ static bool load_disk_game(Console& c, std::unique_ptr<Cartridge>& game, const s
     board_reset(c);
     load_disk_changes(c, cart, image);
     cart.loaded = true;
-    load_cheats_not_built_yet(cart);
     return true;
 }
 
@@ -395,6 +389,5 @@ bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& 
         static_cast<int>(cart.chr_size / 1024), kMirroringNames[cart.header_mirroring > 4 ? 1 : cart.header_mirroring],
         cart.has_battery ? " | battery" : "");
     cart.loaded = true;
-    load_cheats_not_built_yet(cart);
     return true;
 }
