@@ -30,6 +30,7 @@
 #include "ines_file.h"
 #include "services/cheats.h"
 #include "video/palette.h"
+#include "video/video_presets.h"
 #include "video/video_settings.h"
 
 namespace {
@@ -54,10 +55,12 @@ struct Started {
 struct ProgramState {
     Settings settings = program_settings();
     VideoSettings video = video_settings();
+    VideoPresetState presets = video_presets();
     std::string settings_file = settings_path(), saves = save_dir(), log = log_path();
     ~ProgramState() {
         program_settings() = settings;
         video_settings() = video;
+        video_presets() = presets;
         palette_reset_all();
         set_settings_path(settings_file);
         set_save_dir(saves);
@@ -111,6 +114,12 @@ bool in_force(const OverridableSetting& s, int value, int file_value) {
     return s.value == value && s.overridden && setting_file_value(s) == file_value;
 }
 
+// A picture setting chosen for this run: in force, and marked so that the
+// settings file keeps the value it had.
+bool picture_in_force(int index, int value) {
+    return video_setting_get(video_settings(), index) == value && (video_presets().override_mask & (1u << index));
+}
+
 const std::vector<Effect>& effects() {
     using S = const Started&;
     using F = const std::string&;
@@ -149,6 +158,25 @@ const std::vector<Effect>& effects() {
         {"--speed", {"--speed", "title"}, "", [](S r, F) { return in_force(r.s().osd_speed, 2, 0); }},
         {"--osd-size", {"--osd-size", "250"}, "", [](S r, F) { return in_force(r.s().osd_size, 250, 100); }},
         {"--mute", {"--mute"}, "volume 80\n", [](S r, F) { return in_force(r.s().volume, 0, 80); }},
+        {"--filter", {"--filter", "scale2x"}, "", [](S, F) { return picture_in_force(0, 3); }},
+        {"--scanlines", {"--scanlines", "50"}, "", [](S, F) { return picture_in_force(1, 10); }},
+        {"--mask", {"--mask", "slot"}, "", [](S, F) { return picture_in_force(2, 2); }},
+        {"--curve", {"--curve", "medium"}, "", [](S, F) { return picture_in_force(3, 8); }},
+        {"--blend", {"--blend", "on"}, "", [](S, F) { return picture_in_force(4, 1); }},
+        {"--smoothing", {"--smoothing", "1.5"}, "", [](S, F) { return picture_in_force(5, 15); }},
+        {"--glow", {"--glow", "strong"}, "", [](S, F) { return picture_in_force(6, 12); }},
+        {"--vignette", {"--vignette", "on"}, "", [](S, F) { return picture_in_force(7, 1); }},
+        {"--colour", {"--colour", "sepia"}, "", [](S, F) { return picture_in_force(8, 4); }},
+        {"--color", {"--color", "amber"}, "", [](S, F) { return picture_in_force(8, 3); }},
+        {"--brightness", {"--brightness", "120"}, "", [](S, F) { return picture_in_force(9, 120); }},
+        {"--contrast", {"--contrast", "80"}, "", [](S, F) { return picture_in_force(10, 80); }},
+        {"--preset", {"--preset", "green"}, "",
+         [](S, F) {
+             const VideoSettings want = ready_preset(13);
+             for (int i = 0; i < kVideoSettingCount; i++)
+                 if (!picture_in_force(i, video_setting_get(want, i))) return false;
+             return true;
+         }},
         {"--palette", {"--palette", "sony"}, "",
          [](S r, F) { return palette_state().palette_index == 2 && palette_setting_value() == 0; }},
         {"--border", {"--border", "crop"}, "",
@@ -210,7 +238,8 @@ const std::vector<Effect>& effects() {
 }
 
 // Options whose effect is seen only in the program's window (or with
-// controllers plugged in), with the test that checks it.
+// controllers plugged in, or in a whole run of the program with a disk),
+// with the test that checks it.
 const std::map<std::string, std::string> kEffectInWindowTests = {
     {"--no-menu-grow", "MenuWindow.MenuOptionsAct"},
     {"--random", "MenuWindow.MenuOptionsAct"},
@@ -218,16 +247,16 @@ const std::map<std::string, std::string> kEffectInWindowTests = {
     {"--menu", "CommandLineWindow.MenuVsyncAndOnScreenInfoAct"},
     {"--vsync", "CommandLineWindow.MenuVsyncAndOnScreenInfoAct"},
     {"--swap-pads", "Controllers.SwapPadsStartsWithSlotTwo"},
+    {"--gpu", "GpuWindow.FailuresFallBackWithTheirReason"},
+    {"--bios", "FdsProgram.SubstituteBiosPassesItsRegisterChecksAndPlaysTheWave"},
+    {"--make-blank-disk", "FdsProgram.MakeBlankDiskWritesOnceAndRefusesToReplace"},
+    {"--side", "DriveTest.SideOptionChoosesTheStartingSide"},
 };
 
-// Options of features that are being finished elsewhere: they parse and
-// refuse bad values (CommandLine.EveryRowAcceptsAGoodValueAndRefusesABadOne)
-// and their effects are to be checked here once those features are in.
-const std::set<std::string> kEffectPendingUntilMerge = {
-    "--make-blank-disk", "--side",   "--bios",     "--gpu",    "--filter",    "--scanlines",  "--mask",
-    "--curve",           "--blend",  "--preset",   "--smoothing", "--glow",   "--vignette",  "--colour",
-    "--color",           "--brightness", "--contrast", "--fast-ppu", "--exact-ppu",
-};
+// Options of a feature not built yet (the fast line renderer): they parse
+// and refuse bad values (CommandLine.EveryRowAcceptsAGoodValueAndRefusesABadOne)
+// and their effect is to be checked here once it is in.
+const std::set<std::string> kEffectPendingUntilMerge = {"--fast-ppu", "--exact-ppu"};
 
 std::string fill(const std::string& arg, const std::string& folder, const std::string& game) {
     if (arg == "G") return game;
