@@ -6,6 +6,7 @@
 #include <cstdlib>
 
 #include "input/accessories.h"
+#include "video/vfx.h"
 
 int stick_step(int value) {
     constexpr int kDeadZone = 8000;
@@ -26,27 +27,8 @@ void aim_by_stick(int& x, int& y, int dx, int dy) {
 }
 
 void uncurve_window_point(const AimRect& r, int curvature, int wx, int wy, int& fx, int& fy) {
-    fx = wx;
-    fy = wy;
-    if (curvature <= 0 || r.w <= 0 || r.h <= 0) return;
-    const double k = curvature * 0.005;
-    const double x0 = 2.0 * (wx - r.x) / r.w - 1.0, y0 = 2.0 * (wy - r.y) / r.h - 1.0;
-    double x = x0, y = y0;
-    for (int round = 0; round < 6; round++) {
-        double nx = x0 / (1.0 - k * y * y);
-        double ny = y0 / (1.0 - k * x * x);
-        x = nx;
-        y = ny;
-    }
-    // Far outside the picture the iteration runs away; such a point is off
-    // the picture either way.
-    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 4 || std::fabs(y) > 4) {
-        fx = r.x - 1;
-        fy = r.y - 1;
-        return;
-    }
-    fx = static_cast<int>(std::floor((x + 1.0) / 2.0 * r.w + r.x));
-    fy = static_cast<int>(std::floor((y + 1.0) / 2.0 * r.h + r.y));
+    vfx_curve_inverse(static_cast<float>(wx), static_cast<float>(wy), curvature, static_cast<float>(r.x),
+                      static_cast<float>(r.y), static_cast<float>(r.w), static_cast<float>(r.h), fx, fy);
 }
 
 void curve_window_point(const AimRect& r, int curvature, double fx, double fy, double& sx, double& sy) {

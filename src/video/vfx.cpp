@@ -107,16 +107,25 @@ void vfx_curve_vertex(int i, int j, int curvature, float left, float top, float 
 
 void vfx_curve_inverse(float sx, float sy, int curvature, float left, float top, float width, float height,
                        int& px, int& py) {
-    float x0 = width > 0 ? (sx - left) / width * 2.0f - 1.0f : 0.0f;
-    float y0 = height > 0 ? (sy - top) / height * 2.0f - 1.0f : 0.0f;
-    float k = static_cast<float>(curvature) * 0.005f;
-    float x = x0, y = y0;
+    px = static_cast<int>(std::floor(sx));
+    py = static_cast<int>(std::floor(sy));
+    if (curvature <= 0 || width <= 0 || height <= 0) return;
+    const double k = curvature * 0.005;
+    const double x0 = 2.0 * (sx - left) / width - 1.0, y0 = 2.0 * (sy - top) / height - 1.0;
+    double x = x0, y = y0;
     for (int round = 0; round < 6; round++) {
-        float nx = x0 / (1.0f - k * y * y);
-        float ny = y0 / (1.0f - k * x * x);
+        double nx = x0 / (1.0 - k * y * y);
+        double ny = y0 / (1.0 - k * x * x);
         x = nx;
         y = ny;
     }
-    px = static_cast<int>((x + 1.0f) / 2.0f * width + left);
-    py = static_cast<int>((y + 1.0f) / 2.0f * height + top);
+    // Far outside the picture the iteration runs away; such a point is off
+    // the picture either way.
+    if (!std::isfinite(x) || !std::isfinite(y) || std::fabs(x) > 4 || std::fabs(y) > 4) {
+        px = static_cast<int>(left) - 1;
+        py = static_cast<int>(top) - 1;
+        return;
+    }
+    px = static_cast<int>(std::floor((x + 1.0) / 2.0 * width + left));
+    py = static_cast<int>(std::floor((y + 1.0) / 2.0 * height + top));
 }

@@ -35,6 +35,8 @@ constexpr int kCurveRows = 24;
 void vfx_curve_vertex(int i, int j, int curvature, float left, float top, float width, float height, float& sx,
                       float& sy);
 // The inverse (light-gun aim): the picture-rectangle point that shows at
-// screen point (sx, sy), in screen pixels of the flat rectangle, truncated.
+// screen point (sx, sy), in screen pixels of the flat rectangle, rounded
+// down; a point so far out that the inverse runs away gives (left - 1,
+// top - 1), off the picture. Curvature 0 gives the point itself.
 void vfx_curve_inverse(float sx, float sy, int curvature, float left, float top, float width, float height,
                        int& px, int& py);
