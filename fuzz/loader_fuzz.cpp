@@ -29,6 +29,10 @@ int g_file = -1;
 std::string g_path;
 std::vector<uint8_t> g_side(65500);
 
+void check(bool condition) {
+    if (!condition) __builtin_trap();
+}
+
 // Disk System data: the .fds path (side count, drive layout, identities)
 // with a stand-in BIOS, and the same bytes read as a raw flux capture.
 void check_disk(const std::vector<uint8_t>& data, const std::string& inner_name) {
@@ -40,10 +44,6 @@ void check_disk(const std::vector<uint8_t>& data, const std::string& inner_name)
             check(image.side_length[s] >= kFdsSideSize && image.side_length[s] <= kDiskSlotSize);
     }
     check(decode_flux(data.data(), data.size(), g_side.data()) <= g_side.size());
-}
-
-void check(bool condition) {
-    if (!condition) __builtin_trap();
 }
 
 }  // namespace

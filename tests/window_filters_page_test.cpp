@@ -4,6 +4,7 @@
 // with Right is in the settings file after the program closes.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <string>
 
@@ -31,6 +32,9 @@ TEST(FiltersPageWindow, PreviewCancelAndSavedPreset) {
     char name[] = "/tmp/velto_filters_XXXXXX";
     std::string dir = mkdtemp(name);
     std::filesystem::create_directories(dir + "/home");
+    // The preview's colour is measured on the picture alone: the preset's
+    // own bezel frame (grey) stays off.
+    setenv("VELTO_NO_BEZEL", "1", 1);
     std::string out = xvfb::run(dir, "start --menu-page filters '" + kDemo +
                                          "'\nshot page\n"
                                          "xdotool key Return Down Down Down Down Down Down Down Down Down Down Down "
@@ -38,6 +42,7 @@ TEST(FiltersPageWindow, PreviewCancelAndSavedPreset) {
                                          "xdotool key Escape\nshot back\n"
                                          "xdotool key Right\nsleep 0.3\nfinish\n"
                                          "grep -E '^(video|video2|slide) ' \"$D/v.cfg\"\n");
+    unsetenv("VELTO_NO_BEZEL");
     xvfb::Picture page, green, back;
     ASSERT_TRUE(xvfb::read_ppm(dir + "/page.ppm", page)) << out;
     ASSERT_TRUE(xvfb::read_ppm(dir + "/green.ppm", green)) << out;
