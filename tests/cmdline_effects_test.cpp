@@ -178,9 +178,9 @@ const std::vector<Effect>& effects() {
              return true;
          }},
         {"--palette", {"--palette", "sony"}, "",
-         [](S r, F) { return palette_state().palette_index == 2 && palette_setting_value() == 0; }},
+         [](S, F) { return palette_state().palette_index == 2 && palette_setting_value() == 0; }},
         {"--border", {"--border", "crop"}, "",
-         [](S r, F) { return palette_state().border_mode == 2 && border_setting_value() == 0; }},
+         [](S, F) { return palette_state().border_mode == 2 && border_setting_value() == 0; }},
         {"--run-ahead", {"--run-ahead", "2"}, "",
          [](S r, F) { return in_force(r.s().run_ahead, 2, 0) && r.e->run_ahead == 2; }},
         {"--game-speed", {"--game-speed", "200"}, "",
@@ -436,8 +436,9 @@ TEST(CommandsDocument, DescribesEveryOptionAndSetting) {
     const OptionSpec* table = option_table(&count);
     for (size_t i = 0; i < count; i++) {
         EXPECT_NE(before_usage.find(std::string("`") + table[i].name), std::string::npos) << table[i].name;
-        if (table[i].short_name)
+        if (table[i].short_name) {
             EXPECT_NE(before_usage.find(std::string("`") + table[i].short_name), std::string::npos) << table[i].short_name;
+        }
     }
     // Every key the writer can write, and the older "lights" it only reads.
     Settings s;

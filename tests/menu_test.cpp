@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "video/video_presets.h"
 #include "core/emu_thread.h"
 #include "frontend/settings.h"
 #include "ines_file.h"
@@ -98,14 +99,26 @@ TEST_F(MenuTest, WithoutAGameTheGameItemsAreSkipped) {
     // Later features show greyed even with a game; the disk side never shows
     // for a cartridge.
     game(true);
-    for (const char* label : {"Be_zel", "_Fast"})
-        EXPECT_FALSE(menu_item_enabled(m, find(label))) << label;
+    EXPECT_FALSE(menu_item_enabled(m, find("_Fast")));
     EXPECT_FALSE(menu_item_visible(m, find("_Disk side")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Reset")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Save state")));
     EXPECT_TRUE(menu_item_enabled(m, find("Video _filters...")));
     EXPECT_TRUE(menu_item_enabled(m, find("Re_wind...")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Cheats...")));
+}
+
+// Display > Bezel switches the frame and is written at once.
+TEST_F(MenuTest, BezelItemSwitchesTheFrameAndIsSaved) {
+    const VideoPresetState saved = video_presets();
+    video_presets().bezel_enabled = true;
+    const int writes = g_writes;
+    menu_activate(m, find("Be_zel"));
+    EXPECT_FALSE(video_presets().bezel_enabled);
+    EXPECT_EQ(g_writes, writes + 1);
+    menu_activate(m, find("Be_zel"));
+    EXPECT_TRUE(video_presets().bezel_enabled);
+    video_presets() = saved;
 }
 
 TEST_F(MenuTest, KeysMoveBetweenTitlesAndLevels) {

@@ -507,6 +507,20 @@ TEST(SettingsWrite, ProgramSettingsRoundTripAndFailureLine) {
     EXPECT_EQ(out.rfind("VeltoNES: could not write the settings file " + path + " (", 0), 0u) << out;
     EXPECT_NE(out.find("); the previous file is kept\n"), std::string::npos) << out;
     EXPECT_EQ(read_file(path), with_switches(as_written(default_with("palette", "palette 4\n"))));
+    rmdir((path + ".tmp").c_str());
+
+    // The bezel switch and the Custom settings' bezel: a "bezel" line once
+    // they differ from the default, read back as they were.
+    video_presets().bezel_enabled = false;
+    video_presets().custom_bezel = 2;
+    ASSERT_TRUE(write_settings());
+    EXPECT_NE(read_file(path).find("\nbezel 0 2\n"), std::string::npos) << read_file(path);
+    video_presets() = VideoPresetState{};
+    program_settings() = Settings{};
+    read_settings();
+    EXPECT_FALSE(video_presets().bezel_enabled);
+    EXPECT_EQ(video_presets().custom_bezel, 2);
+    video_presets() = VideoPresetState{};
 }
 
 TEST(Settings, GameListFolderIsStoredRelativeToTheProgram) {

@@ -1,3 +1,4 @@
+#include "video/video_presets.h"
 #include "frontend/bezel_sdl.h"
 
 #include <cstdio>
@@ -38,12 +39,9 @@ int decide_support() {
 // "bezel %d %d": enabled (default on) and the bezel chosen for Custom
 // looks (-1 none, else a ready-made look's id).
 void bezel_setting(bool& enabled, int& custom) {
-    enabled = true;
-    custom = -1;
-    int e = 1, c = -1;
-    int n = std::sscanf(program_settings().kept[KEPT_BEZEL].c_str(), "%d %d", &e, &c);
-    if (n >= 1) enabled = e != 0;
-    if (n >= 2 && c >= -1 && c < kReadyPresetCount) custom = c;
+    const VideoPresetState& presets = video_presets();
+    enabled = presets.bezel_enabled;
+    custom = presets.custom_bezel;
 }
 
 void drop_texture() {

@@ -485,8 +485,16 @@ void read_video_keys(const Settings& s, const std::string& path) {
     const char* lines[5];
     for (int i = 0; i < 5; i++) lines[i] = s.kept[KEPT_VIDEO + i].c_str();
     video_keys_read(lines, video_settings());
-    // "My presets" live beside the settings file.
     VideoPresetState& presets = video_presets();
+    // "bezel E C": the frame shown (default on) and the bezel chosen for
+    // Custom settings (-1 none, else a ready-made preset's).
+    presets.bezel_enabled = true;
+    presets.custom_bezel = kBezelNone;
+    int enabled = 1, custom = kBezelNone;
+    int n = std::sscanf(s.kept[KEPT_BEZEL].c_str(), "%d %d", &enabled, &custom);
+    if (n >= 1) presets.bezel_enabled = enabled != 0;
+    if (n >= 2 && custom >= kBezelNone && custom < kReadyPresetCount) presets.custom_bezel = custom;
+    // "My presets" live beside the settings file.
     size_t slash = path.rfind('/');
     presets.presets_path = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
                            "veltones-presets.cfg";
@@ -497,6 +505,11 @@ void write_video_keys(Settings& stored) {
     std::string lines[5];
     video_keys_write(video_settings_file_values(), lines);
     for (int i = 0; i < 5; i++) stored.kept[KEPT_VIDEO + i] = lines[i];
+    // The bezel line is written once it was read or differs from the default.
+    const VideoPresetState& presets = video_presets();
+    if (!stored.kept[KEPT_BEZEL].empty() || !presets.bezel_enabled || presets.custom_bezel != kBezelNone)
+        stored.kept[KEPT_BEZEL] =
+            std::to_string(presets.bezel_enabled ? 1 : 0) + " " + std::to_string(presets.custom_bezel);
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 // The menu's state machine: opening and closing, the drop-downs of the bar
 // and their navigation, activating items, requests to the emulation thread
 // and notices.
+#include "video/video_presets.h"
 #include "menu/menu.h"
 
 #include <cstdio>
@@ -346,6 +347,8 @@ void reset_all_settings(Menu& m) {
     reset_info_settings(s);
     drive_sound_switches().disk.store(1);
     drive_sound_switches().tape.store(1);
+    video_presets().bezel_enabled = true;
+    video_presets().custom_bezel = kBezelNone;
     // The settings of features this build keeps only as lines (filters,
     // drive sounds, bezel): without their lines a build that has them starts
     // from their defaults.

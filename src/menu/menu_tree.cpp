@@ -1,6 +1,7 @@
 // The menu-bar tree and what its items do.
 #include <cstdio>
 
+#include "video/video_presets.h"
 #include "core/emu_thread.h"
 #include "frontend/drive_sound.h"
 #include "fds/disk_drive.h"
@@ -60,6 +61,8 @@ void set_palette(Menu&, int v) {
 }
 int palette(Menu&) { return palette_state().palette_index; }
 void set_focus_pause(Menu&, int v) { S().focus_pause = v != 0; }
+void set_bezel(Menu&, int v) { video_presets().bezel_enabled = v != 0; }
+int bezel(Menu&) { return video_presets().bezel_enabled ? 1 : 0; }
 int focus_pause(Menu&) { return S().focus_pause ? 1 : 0; }
 void set_frameskip(Menu& m, int v) {
     change_setting(S().frameskip, v);
@@ -276,7 +279,7 @@ const MenuItem kItems[] = {
                 RADIO(0, 300, "300 %", set_osd_size, osd_size, nullptr),
             END,
         END,
-        CHECK(0, "Be_zel", nullptr, nullptr,
+        CHECK(0, "Be_zel", set_bezel, bezel,
               "A frame round the picture: bezels/<preset>-bezel.png in the program's folder, for the Video filters preset in use (e.g. bezels/CRT TV-bezel.png). The picture keeps its TV shape in the frame's screen."),
         CHECK(0, "P_ause when not focused", set_focus_pause, focus_pause,
               "Pause the game (and its sound) while another window has the focus; it carries on when you come back."),

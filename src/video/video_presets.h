@@ -25,6 +25,7 @@ struct VideoPresetState {
     unsigned override_mask = 0;
     int saved_values[kVideoSettingCount] = {};
     int custom_bezel = kBezelNone;
+    bool bezel_enabled = true;  // Display > Bezel
     std::string presets_path;  // empty: the file is neither read nor written
 };
 
