@@ -8,6 +8,7 @@
 #include "fds/disk_drive.h"
 #include "fds/disk_lights.h"
 #include "frontend/settings.h"
+#include "frontend/tape_lights.h"
 #include "menu/canvas.h"
 #include "menu/menu_keys.h"
 #include "menu/menu_pages.h"
@@ -23,8 +24,6 @@ PageState& P() {
     static PageState state;
     return state;
 }
-
-const char* const kLightModes[3] = {"Off", "Title bar", "On screen"};
 
 bool disk_game(Menu& m) { return menu_game_loaded(m) && disk_status().side_count.load() > 0; }
 
@@ -48,28 +47,41 @@ bool make_blank(Menu&, int, int direction, int) {
     return true;
 }
 
-void save_lights(Menu& m) {
-    if (m.write_settings) m.write_settings();
-}
+// The two light rows of the drive (kind 0) and the recorder (kind 1): the
+// mode choice and the size slider, each saved at once.
+struct LightKind {
+    const char* mode_label;
+    const char* size_label;
+    const char* mode_help;
+    const char* size_help;
+    OverridableSetting Settings::*mode;
+    OverridableSetting Settings::*size;
+};
+const LightKind kLightKinds[2] = {
+    {"Disk drive lights", "Disk light size",
+     "Off, in the window's title bar, or on the screen: the drive light, the side in the drive and where the head "
+     "is. Left / Right change it.",
+     "How large the drive light is drawn, 5 to 100 (Left / Right: 5; click on the bar).", &Settings::disk_lights,
+     &Settings::disk_light_size},
+    {"Tape lights", "Tape light size",
+     "Off, in the window's title bar, or on the screen: the tape's state and position. Left / Right change it.",
+     "How large the tape light is drawn, 5 to 100 (Left / Right: 5; click on the bar).", &Settings::tape_lights,
+     &Settings::tape_light_size},
+};
 
-bool light_mode(Menu& m, int, int direction, int) {
-    OverridableSetting& s = program_settings().disk_lights;
-    int now = s.value >= 0 && s.value <= 2 ? s.value : 0;
-    change_setting(s, (now + (direction < 0 ? 2 : 1)) % 3);
-    save_lights(m);
+bool light_mode(Menu& m, int kind, int direction, int) {
+    tape_light_step_mode(program_settings().*kLightKinds[kind].mode, direction < 0 ? -1 : 1);
+    if (m.write_settings) m.write_settings();
     return true;
 }
 
-bool light_size(Menu& m, int, int direction, int slider) {
-    OverridableSetting& s = program_settings().disk_light_size;
-    int size = s.value;
+bool light_size(Menu& m, int kind, int direction, int slider) {
+    OverridableSetting& size = program_settings().*kLightKinds[kind].size;
     if (direction == 2)
-        size = slider;
+        change_setting(size, slider < 5 ? 5 : slider > 100 ? 100 : slider);
     else if (direction != 0)
-        size += 5 * direction;
-    size = size < 5 ? 5 : size > 100 ? 100 : size;
-    change_setting(s, size);
-    save_lights(m);
+        tape_light_step_size(size, 5 * direction);
+    if (m.write_settings) m.write_settings();
     return true;
 }
 
@@ -127,28 +139,7 @@ void build(Menu& m) {
     }
     if (tape.add_rows && tape.keyboard_plugged && tape.keyboard_plugged(m)) line = tape.add_rows(m, rows, line) + 1;
     rows.push_back(text_row(line++, "LIGHTS  -  disk drive / tape position", true));
-    if (disk) {
-        const Settings& s = program_settings();
-        DiskTapeRow mode;
-        mode.y = row_y(line++);
-        mode.w = 300;
-        mode.label = std::string("Disk drive lights: ") + kLightModes[s.disk_lights.value >= 0 && s.disk_lights.value <= 2 ? s.disk_lights.value : 0];
-        mode.act = light_mode;
-        mode.help_name = "Disk drive lights";
-        mode.help = "Off, in the window's title bar, or on the screen: the drive light, the side in the drive "
-                    "and where the head is. Left / Right change it.";
-        rows.push_back(mode);
-        DiskTapeRow size;
-        size.y = row_y(line++);
-        size.w = 300;
-        size.label = "Disk light size: " + std::to_string(s.disk_light_size.value);
-        size.act = light_size;
-        size.slider = true;
-        size.slider_value = s.disk_light_size.value;
-        size.help_name = "Disk light size";
-        size.help = "How large the drive light is drawn, 5 to 100 (Left / Right: 5; click on the bar).";
-        rows.push_back(size);
-    }
+    if (disk) line = disk_tape_light_rows(rows, line, 0);
     if (tape.add_light_rows && tape.keyboard_plugged && tape.keyboard_plugged(m))
         line = tape.add_light_rows(m, rows, line);
     line++;
@@ -320,3 +311,30 @@ std::string disk_tape_first_line(Menu& m) {
 
 const PageRoutines kDiskTapePage = {"Game > Disk & tape", page_open, page_key, page_mouse, page_draw, page_details,
                                     nullptr};
+
+int disk_tape_light_rows(std::vector<DiskTapeRow>& rows, int line, int kind) {
+    const LightKind& k = kLightKinds[kind == 1 ? 1 : 0];
+    const Settings& s = program_settings();
+    const int mode_value = (s.*k.mode).value;
+    DiskTapeRow mode;
+    mode.y = row_y(line++);
+    mode.w = 300;
+    mode.label = std::string(k.mode_label) + ": " + tape_light_mode_name(mode_value);
+    mode.argument = kind;
+    mode.act = light_mode;
+    mode.help_name = k.mode_label;
+    mode.help = k.mode_help;
+    rows.push_back(mode);
+    DiskTapeRow size;
+    size.y = row_y(line++);
+    size.w = 300;
+    size.label = std::string(k.size_label) + ": " + std::to_string((s.*k.size).value);
+    size.argument = kind;
+    size.act = light_size;
+    size.slider = true;
+    size.slider_value = (s.*k.size).value;
+    size.help_name = k.size_label;
+    size.help = k.size_help;
+    rows.push_back(size);
+    return line;
+}

@@ -36,6 +36,10 @@ TapeSection& disk_tape_page_tape_section();
 // The data recorder's hooks (disk_tape_page_tape.cpp).
 TapeSection tape_section_hooks();
 
+// The light rows of the drive (kind 0) or the recorder (kind 1) from layout
+// line `line` on: the mode choice and the size slider. Returns the next line.
+int disk_tape_light_rows(std::vector<DiskTapeRow>& rows, int line, int kind);
+
 // The rows as the page shows them now (for tests).
 const std::vector<DiskTapeRow>& disk_tape_page_rows();
 // The first line of the page for the current game.

@@ -4,8 +4,6 @@
 #include <string>
 #include <vector>
 
-#include "frontend/settings.h"
-#include "frontend/tape_lights.h"
 #include "menu/disk_tape_page.h"
 #include "menu/menu.h"
 #include "menu/menu_pages.h"
@@ -53,45 +51,7 @@ int add_rows(Menu& m, std::vector<DiskTapeRow>& rows, int line) {
     return column > 0 ? line + 1 : line;
 }
 
-bool light_mode(Menu& m, int, int direction, int) {
-    tape_light_step_mode(program_settings().tape_lights, direction < 0 ? -1 : 1);
-    if (m.write_settings) m.write_settings();
-    return true;
-}
-
-bool light_size(Menu& m, int, int direction, int slider) {
-    OverridableSetting& size = program_settings().tape_light_size;
-    if (direction == 2)
-        change_setting(size, slider < 5 ? 5 : slider > 100 ? 100 : slider);
-    else if (direction != 0)
-        tape_light_step_size(size, 5 * direction);
-    if (m.write_settings) m.write_settings();
-    return true;
-}
-
-int add_light_rows(Menu&, std::vector<DiskTapeRow>& rows, int line) {
-    const Settings& s = program_settings();
-    DiskTapeRow mode;
-    mode.y = row_y(line++);
-    mode.w = 300;
-    mode.label = std::string("Tape lights: ") + tape_light_mode_name(s.tape_lights.value);
-    mode.act = light_mode;
-    mode.help_name = "Tape lights";
-    mode.help = "Off, in the window's title bar, or on the screen: the tape's state and position. Left / Right "
-                "change it.";
-    rows.push_back(mode);
-    DiskTapeRow size;
-    size.y = row_y(line++);
-    size.w = 300;
-    size.label = "Tape light size: " + std::to_string(s.tape_light_size.value);
-    size.act = light_size;
-    size.slider = true;
-    size.slider_value = s.tape_light_size.value;
-    size.help_name = "Tape light size";
-    size.help = "How large the tape light is drawn, 5 to 100 (Left / Right: 5; click on the bar).";
-    rows.push_back(size);
-    return line;
-}
+int add_light_rows(Menu&, std::vector<DiskTapeRow>& rows, int line) { return disk_tape_light_rows(rows, line, 1); }
 
 }  // namespace
 
