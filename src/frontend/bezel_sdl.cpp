@@ -36,14 +36,6 @@ int decide_support() {
     return SUPPORT_ON;
 }
 
-// "bezel %d %d": enabled (default on) and the bezel chosen for Custom
-// looks (-1 none, else a ready-made look's id).
-void bezel_setting(bool& enabled, int& custom) {
-    const VideoPresetState& presets = video_presets();
-    enabled = presets.bezel_enabled;
-    custom = presets.custom_bezel;
-}
-
 void drop_texture() {
     if (g_bezel.texture) render_texture_destroy(g_bezel.texture);
     g_bezel.texture = nullptr;
@@ -71,13 +63,13 @@ bool bezel_frame(const Rect& area, Rect& picture) {
     g_bezel.shown = false;
     if (g_bezel.support == SUPPORT_UNKNOWN) g_bezel.support = decide_support();
     if (g_bezel.support != SUPPORT_ON) return false;
-    bool enabled = true;
-    int custom = -1;
-    bezel_setting(enabled, custom);
-    int wanted = -1;
-    if (enabled) {
-        wanted = bezel_ready_preset_in_use();
-        if (wanted < 0) wanted = custom;
+    // The look in use has its own bezel; Custom settings and user presets
+    // use the chosen one (a user preset's choice is copied there when applied).
+    const VideoPresetState& presets = video_presets();
+    int wanted = kBezelNone;
+    if (presets.bezel_enabled) {
+        wanted = current_preset();
+        if (wanted < 0 || wanted >= kReadyPresetCount) wanted = presets.custom_bezel;
     }
     if (wanted != g_bezel.loaded_for) {
         load(wanted);

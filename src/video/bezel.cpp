@@ -7,16 +7,10 @@
 #include <cstring>
 
 #include "frontend/log.h"
+#include "video/video_presets.h"
 #include "video/video_settings.h"
 
 namespace {
-
-constexpr const char* kPresetNames[kReadyPresetCount] = {
-    "Off",           "Scanlines",      "CRT TV",           "Commodore monitor", "Soft PAL TV",   "Arcade monitor",
-    "Arcade cabinet", "Trinitron PVM", "S-Video TV",       "RF TV (antenna)",   "Old portable TV", "Shadow-mask CRT",
-    "Black & white TV", "Green monitor", "Amber monitor",  "Handheld LCD",      "Teletext",      "Projector",
-    "Smooth HD",     "Painted",        "Soft pixels",      "Flicker-free",      "Vivid",         "Night mode",
-};
 
 int alpha(uint32_t p) { return static_cast<int>(p >> 24); }
 
@@ -191,21 +185,11 @@ Rect bezel_fit_picture(const BezelPlacement& p, int curvature) {
     return Rect{p.hole.x + (p.hole.w - iw) / 2, p.hole.y + (p.hole.h - ih) / 2, iw, ih};
 }
 
-const char* bezel_preset_name(int id) { return id >= 0 && id < kReadyPresetCount ? kPresetNames[id] : ""; }
-
-int bezel_ready_preset_in_use() {
-    const VideoSettings& s = video_settings();
-    for (int i = 0; i < kReadyPresetCount; i++) {
-        VideoSettings r = ready_preset(i);
-        if (std::memcmp(&r, &s, sizeof r) == 0) return i;
-    }
-    return -1;
-}
 
 std::string bezel_file(const std::string& folder, int preset) {
     if (preset < 0 || preset >= kReadyPresetCount) return "";
     for (const char* suffix : {"-bezel.png", "bezel.png", " bezel.png"}) {
-        std::string path = folder + kPresetNames[preset] + suffix;
+        std::string path = folder + preset_name(preset) + suffix;
         if (access(path.c_str(), R_OK) == 0) return path;
     }
     return "";

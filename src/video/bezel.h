@@ -36,10 +36,6 @@ BezelPlacement bezel_place(const Rect& area, const BezelImage& b);
 // allowed amount so that the hole is covered, enlarged for curvature `c`.
 Rect bezel_fit_picture(const BezelPlacement& p, int curvature);
 
-// The name of ready-made look `id` (0-23), as the bezel files use it.
-const char* bezel_preset_name(int id);
-// The first ready-made look equal to the settings in force, or -1.
-int bezel_ready_preset_in_use();
 
 // Loading with the library kept between calls: libpng is tried on the
 // first load; when it is missing that is logged once under "bezel" and no

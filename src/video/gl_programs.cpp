@@ -8,14 +8,14 @@
 
 namespace {
 
-struct ProgramSpec {
+struct ProgramSources {
     const char* vertex;
     const char* fragment;
     const char* define;
 };
 
 // In program order. Entries with no fragment text yet are skipped.
-constexpr ProgramSpec kPrograms[] = {
+constexpr ProgramSources kPrograms[] = {
     {"v_draw.glsl", "f_tex.glsl", nullptr},
     {"v_draw.glsl", "f_fill.glsl", nullptr},
     {"v_quad.glsl", "f_tone.glsl", nullptr},
@@ -123,27 +123,28 @@ bool gl_build_programs(std::string& why) {
     }
     int count = static_cast<int>(sizeof kPrograms / sizeof kPrograms[0]);
     for (int i = 0; i < count; i++) {
-        const ProgramSpec& spec = kPrograms[i];
+        const ProgramSources& entry = kPrograms[i];
         std::string vertex_text, fragment_text;
+        const bool have_fragment = read_source(entry.fragment, fragment_text);
         // A program whose fragment text does not exist yet is left out.
-        if (!shader_builtin(spec.fragment) && !read_source(spec.fragment, fragment_text)) continue;
-        if (!read_source(spec.vertex, vertex_text) || !read_source(spec.fragment, fragment_text)) {
-            why = std::string("shader ") + spec.vertex + " failed (see errors.log)";
+        if (!have_fragment && !shader_builtin(entry.fragment)) continue;
+        if (!have_fragment || !read_source(entry.vertex, vertex_text)) {
+            why = std::string("shader ") + entry.vertex + " failed (see errors.log)";
             return false;
         }
-        GLuint vs = compile(gl::kVertexShader, spec.vertex, {version, vertex_text});
+        GLuint vs = compile(gl::kVertexShader, entry.vertex, {version, vertex_text});
         if (!vs) {
-            why = std::string("shader ") + spec.vertex + " failed (see errors.log)";
+            why = std::string("shader ") + entry.vertex + " failed (see errors.log)";
             return false;
         }
         std::vector<std::string> pieces{version};
-        if (spec.define) pieces.emplace_back(spec.define);
+        if (entry.define) pieces.emplace_back(entry.define);
         pieces.push_back(common);
         pieces.push_back(fragment_text);
-        GLuint fs = compile(gl::kFragmentShader, spec.fragment, pieces);
+        GLuint fs = compile(gl::kFragmentShader, entry.fragment, pieces);
         if (!fs) {
             g.DeleteShader(vs);
-            why = std::string("shader ") + spec.fragment + " failed (see errors.log)";
+            why = std::string("shader ") + entry.fragment + " failed (see errors.log)";
             return false;
         }
         GLuint program = g.CreateProgram();
@@ -155,8 +156,8 @@ bool gl_build_programs(std::string& why) {
         GLint ok = 0;
         g.GetProgramiv(program, gl::kLinkStatus, &ok);
         if (!ok) {
-            report(spec.fragment, "does not link", program_log(program));
-            why = std::string("shader ") + spec.fragment + " failed (see errors.log)";
+            report(entry.fragment, "does not link", program_log(program));
+            why = std::string("shader ") + entry.fragment + " failed (see errors.log)";
             return false;
         }
         g_programs[i] = program;

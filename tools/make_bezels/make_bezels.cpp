@@ -11,6 +11,7 @@
 
 #include "video/bezel.h"
 #include "video/png_writer.h"
+#include "video/video_presets.h"
 
 namespace {
 
@@ -145,7 +146,7 @@ int main(int argc, char** argv) {
     std::vector<uint32_t> px(static_cast<size_t>(kW) * kH);
     for (const Style& s : kStyles) {
         draw(s, px);
-        std::string path = folder + bezel_preset_name(s.preset) + "-bezel.png";
+        std::string path = folder + preset_name(s.preset) + "-bezel.png";
         if (!png_write_argb(path, px.data(), kW, kH)) {
             std::fprintf(stderr, "make_bezels: could not write %s\n", path.c_str());
             return 1;
