@@ -2,8 +2,6 @@
 // the picture, the smear copies and the screen overlay multiplied in.
 #include "frontend/vfx_render_sdl.h"
 
-#include <memory>
-
 #include "video/vfx.h"
 #include "video/video_settings.h"
 
@@ -14,9 +12,7 @@ struct OverlayState {
     int w = 0, h = 0;
     int scanlines = -1, mask = -1, vignette = -1;
     bool ok = false;
-    std::unique_ptr<uint32_t[]> pixels;
-    size_t capacity = 0;
-    std::unique_ptr<int[]> column_vignette;
+    OverlayBuffer buffer;
 };
 
 OverlayState g_overlay;
@@ -41,14 +37,8 @@ bool fit_overlay(const VideoSettings& s, int w, int h) {
         render_texture_blend(o.texture, RENDER_BLEND_MUL);
         render_texture_scale(o.texture, false);
     }
-    size_t need = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (need > o.capacity) {
-        o.pixels = std::make_unique<uint32_t[]>(need);
-        o.capacity = need;
-    }
-    if (!o.column_vignette) o.column_vignette = std::make_unique<int[]>(kOverlayMaxWidth);
-    vfx_make_overlay(o.pixels.get(), w, h, s.scanlines, s.mask, s.vignette != 0, o.column_vignette.get());
-    o.ok = render_texture_update(o.texture, nullptr, o.pixels.get(), w * 4);
+    const uint32_t* pixels = vfx_fill_overlay(o.buffer, w, h, s.scanlines, s.mask, s.vignette != 0);
+    o.ok = render_texture_update(o.texture, nullptr, pixels, w * 4);
     return o.ok;
 }
 

@@ -85,6 +85,18 @@ bool vfx_make_overlay(uint32_t* out, int w, int h, int scanlines, int mask, bool
     return true;
 }
 
+const uint32_t* vfx_fill_overlay(OverlayBuffer& b, int w, int h, int scanlines, int mask, bool vignette) {
+    if (w <= 0 || h <= 0 || w > kOverlayMaxWidth) return nullptr;
+    size_t need = static_cast<size_t>(w) * static_cast<size_t>(h);
+    if (need > b.capacity) {
+        b.pixels = std::make_unique<uint32_t[]>(need);
+        b.capacity = need;
+    }
+    if (!b.column_vignette) b.column_vignette = std::make_unique<int[]>(kOverlayMaxWidth);
+    vfx_make_overlay(b.pixels.get(), w, h, scanlines, mask, vignette, b.column_vignette.get());
+    return b.pixels.get();
+}
+
 float vfx_smear_offset(int smoothing, int rect_width) {
     return static_cast<float>(smoothing) * static_cast<float>(rect_width) / 2560.0f;
 }

@@ -3,7 +3,9 @@
 // the curvature mesh with its inverse. The window draws with these; the GPU
 // path computes the same values in its shaders and can check against them.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 
 constexpr int kOverlayMaxWidth = 8192;
 
@@ -20,6 +22,14 @@ inline bool vfx_overlay_wanted(int scanlines, int mask, int vignette) { return s
 // Fills a w x h overlay (w at most kOverlayMaxWidth); `column_vignette`
 // holds w ints of work space. False (nothing made) for sizes it does not make.
 bool vfx_make_overlay(uint32_t* out, int w, int h, int scanlines, int mask, bool vignette, int* column_vignette);
+// The overlay's pixels and work space, grown as needed and kept.
+struct OverlayBuffer {
+    std::unique_ptr<uint32_t[]> pixels;
+    size_t capacity = 0;
+    std::unique_ptr<int[]> column_vignette;
+};
+// Makes the w x h overlay in `b`; its pixels, or nullptr for sizes it does not make.
+const uint32_t* vfx_fill_overlay(OverlayBuffer& b, int w, int h, int scanlines, int mask, bool vignette);
 
 // Smear: the shift of each extra copy in screen pixels.
 float vfx_smear_offset(int smoothing, int rect_width);

@@ -18,9 +18,7 @@ struct EffectState {
     int overlay_w = 0, overlay_h = 0;
     int made_scanlines = -1, made_mask = -1, made_curvature = -1, made_vignette = -1;
     bool overlay_ok = false;
-    std::unique_ptr<uint32_t[]> overlay_pixels;
-    size_t overlay_capacity = 0;
-    std::unique_ptr<int[]> column_vignette;
+    OverlayBuffer overlay_buffer;
     // Glow targets 256 x 240, 128 x 120, 64 x 60; off for the run when they cannot be made.
     SDL_Texture* glow[3] = {nullptr, nullptr, nullptr};
     bool glow_failed = false;
@@ -127,14 +125,8 @@ bool fit_overlay(SDL_Renderer* renderer, EffectState& e, const VideoSettings& s,
         if (!e.overlay) return false;
         SDL_SetTextureBlendMode(e.overlay, SDL_BLENDMODE_MOD);
     }
-    size_t need = static_cast<size_t>(w) * static_cast<size_t>(h);
-    if (need > e.overlay_capacity) {
-        e.overlay_pixels = std::make_unique<uint32_t[]>(need);
-        e.overlay_capacity = need;
-    }
-    if (!e.column_vignette) e.column_vignette = std::make_unique<int[]>(kOverlayMaxWidth);
-    vfx_make_overlay(e.overlay_pixels.get(), w, h, s.scanlines, s.mask, s.vignette != 0, e.column_vignette.get());
-    SDL_UpdateTexture(e.overlay, nullptr, e.overlay_pixels.get(), w * 4);
+    const uint32_t* pixels = vfx_fill_overlay(e.overlay_buffer, w, h, s.scanlines, s.mask, s.vignette != 0);
+    SDL_UpdateTexture(e.overlay, nullptr, pixels, w * 4);
     SDL_SetTextureScaleMode(e.overlay, linear ? SDL_ScaleModeLinear : SDL_ScaleModeNearest);
     e.overlay_ok = true;
     return true;
