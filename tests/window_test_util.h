@@ -8,6 +8,7 @@
 #include <fstream>
 #include <string>
 #include <vector>
+#include <unistd.h>
 
 namespace window_test {
 
@@ -42,7 +43,9 @@ inline bool read_ppm(const std::string& path, Ppm& ppm) {
 }
 
 inline std::string temp_dir() {
-    std::string d = testing::TempDir() + "velto_window/";
+    // One folder per test process: suites run side by side (ctest -j, several
+    // checkouts on one machine) must not share window files.
+    std::string d = testing::TempDir() + "velto_window_" + std::to_string(getpid()) + "/";
     std::filesystem::create_directories(d);
     return d;
 }
