@@ -10,6 +10,7 @@
 #include "core/cpu.h"
 #include "input/ports.h"
 #include "ppu/ppu.h"
+#include "ppu/ppu_line.h"
 
 void clock_tick(Console& c) {
     Machine& m = c.m;
@@ -168,6 +169,7 @@ static void dma_service(Console& c, uint16_t address) {
             if (m.oam_dma_pending && (n & 1) == 1) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
+                if (m.ppu.line_target) ppu::line_sync_evaluation(c);
                 m.ppu.oam[(m.ppu.oam_addr + n / 2) & 255] = latch;
                 m.open_bus = latch;  // the write to $2004 drives the bus
                 n++;

@@ -1,0 +1,281 @@
+// The fast line renderer (see ppu_line.h). A line in one go keeps v, the
+// background shifters and latches as they were at dot 0 through dots 1-255
+// and does no background fetches; the picture is drawn from a work line of
+// 33 tiles. At dot 256, or at the dot where the CPU steps in, the background
+// pipeline is brought to the state the dot-by-dot sequence has there (its
+// last tiles refetched), so the rest of the line and the next one run on
+// exactly the same state as in exact mode.
+//
+// Sprites: the eight slots for this line were loaded at dots 257-320 of the
+// previous line and give the line's sprite pixels by slot clock, read here
+// as the dots would read them. The evaluation for the next line (secondary
+// OAM cleared on dots 1-64, one OAM access per odd dot from 65) is not run
+// dot by dot: it is caught up, with the same per-dot steps, whenever
+// something could see it (a $2002 or $2004 read, a register write, OAM DMA,
+// dot 256), so the overflow flag, OAMADDR and the data path read the same as
+// at their dots.
+#include "ppu/ppu_line.h"
+
+#include <cstring>
+
+#include "cart/boards/mmc3.h"
+#include "core/console.h"
+#include "ppu/ppu_internal.h"
+
+namespace ppu {
+
+namespace {
+
+// kSpread[b]: the 8 bits of b as 8 bytes of 0 or 1, leftmost bit first.
+struct SpreadTable {
+    uint8_t bytes[256][8];
+    constexpr SpreadTable() : bytes{} {
+        for (int b = 0; b < 256; b++)
+            for (int i = 0; i < 8; i++) bytes[b][i] = static_cast<uint8_t>((b >> (7 - i)) & 1);
+    }
+};
+constexpr SpreadTable kSpread;
+
+inline uint64_t spread(uint8_t b) {
+    uint64_t x;
+    std::memcpy(&x, kSpread.bytes[b], 8);
+    return x;
+}
+
+inline unsigned coarse_x_advanced(unsigned v, unsigned steps) {
+    unsigned x = (v & 0x1F) + steps;
+    if (x >= 32) {
+        x -= 32;
+        v ^= 0x400;
+    }
+    return (v & ~0x1Fu) | x;
+}
+
+inline bool in_line(const PpuState& p) { return p.line_target != 0 && p.line_target == p.scanline + 1; }
+
+inline unsigned sprite_clock_after(const PpuState& p, unsigned dots) {
+    const unsigned k = p.line_sprite_clock + dots;
+    return k < kSpriteClockEnd ? k : kSpriteClockEnd;
+}
+
+// Runs the sprite evaluation's steps of the dots from line_eval_dot up to
+// `upto` (at most 255) that the fast dots passed by.
+void catch_up_evaluation(PpuState& p, int upto) {
+    if (upto > 255) upto = 255;
+    int d = p.line_eval_dot < 1 ? 1 : p.line_eval_dot;
+    if (d > upto) return;
+    if (d == 1 && upto >= 64) {
+        // Dots 2, 4, ..., 64 write $FF into the 32 bytes in turn.
+        std::memset(p.secondary_oam, 0xFF, sizeof p.secondary_oam);
+        d = 65;
+    }
+    const int line = p.scanline;
+    for (; d <= upto; d++) sprite_evaluation_dot(p, line, d);
+    p.line_eval_dot = static_cast<uint16_t>(upto + 1);
+}
+
+// The background pipeline (v, shifters, latches) as the dot sequence leaves
+// it after dot `upto` (1-256) of this line. At dot 1 it is still the line's
+// dot-0 state; the shifters hold only what the last two reloads put in, so
+// replaying from a tile boundary at least 23 dots back rebuilds them and the
+// latches fully. Fetches are made without notifications, as on the fast dots.
+void settle_background(Console& c, PpuState& p, int upto) {
+    const int start = upto >= 32 ? ((upto - 24) & ~7) + 1 : 2;
+    // Coarse X stepped at dots 8, 16, ... before `start`.
+    p.v = static_cast<uint16_t>(coarse_x_advanced(p.line_start_v, static_cast<unsigned>(start - 1) >> 3));
+    for (int d = start; d <= upto; d++) {
+        shift_background(p);
+        switch ((d - 1) & 7) {
+            case 0:
+                reload_background(p);
+                fetch_nametable_plain<false>(c, p);
+                break;
+            case 2: fetch_attribute_plain(c, p); break;
+            case 4: fetch_pattern_lo_plain<false>(c, p); break;
+            case 6: fetch_pattern_hi_plain<false>(c, p); break;
+            case 7: increment_coarse_x(p); break;
+            default: break;
+        }
+        if (d == 256) increment_y(p);
+    }
+}
+
+bool sprite_zero_in_window(const PpuState& p) {
+    if (!p.sprite0_line) return false;
+    for (unsigned col = 0; col < 256; col++)
+        if (p.sprite_zero[sprite_clock_after(p, col)]) return true;
+    return false;
+}
+
+// Dot 5 makes the line's first background pattern fetch. All fetches of a
+// line in one go use one pattern table, so for the MMC3's A12 watcher (the
+// only address watcher such a line allows) this first one is the only one
+// that can change anything; it is made on its dot.
+void first_fetch_notice(Console& c, const PpuState& p) {
+    const unsigned a = ((p.ctrl & 0x10u) << 8) | (p.nt_latch << 4) | (p.line_start_v >> 12);
+    c.links.ppu_address_seen(c, static_cast<uint16_t>(a));
+}
+
+// The end of the line at dot 256.
+void finish_line(Console& c, PpuState& p) {
+    catch_up_evaluation(p, 255);
+    if (!p.line_drawn) draw_line(c);
+    settle_background(c, p, 256);
+    p.sprite_clock = static_cast<uint16_t>(sprite_clock_after(p, 256));
+    p.line_target = 0;
+    p.s0_hit_dot = 0;
+}
+
+inline void fast_dot(Console& c, PpuState& p, int d) {
+    p.ppu_dot_count++;
+    if (d == p.s0_hit_dot) {
+        p.status |= 0x40;
+        p.s0_hit_dot = 0;
+    }
+    if (d == 5 && c.links.ppu_address_seen) first_fetch_notice(c, p);
+    if (d == 256) finish_line(c, p);
+    p.dot = d + 1;
+}
+
+// The line stops being drawn in one go after the dot that just ran: its
+// picture so far is drawn and the pipeline brought to that dot; the
+// remaining dots run one by one.
+void leave_line(Console& c, PpuState& p) {
+    const int done = p.dot - 1;
+    catch_up_evaluation(p, done);
+    if (!p.line_drawn) draw_line(c);
+    settle_background(c, p, done);
+    p.sprite_clock = static_cast<uint16_t>(sprite_clock_after(p, static_cast<unsigned>(done)));
+    p.line_target = 0;
+    p.s0_hit_dot = 0;
+}
+
+bool start_line(Console& c, PpuState& p) {
+    if (!(p.mask & kRenderBits) || (p.mask_delay | p.oam_corrupt) || !line_renderable(c)) {
+        p.line_target = 0;
+        return false;
+    }
+    p.line_target = p.scanline + 1;
+    p.line_start_v = p.v;
+    p.line_eval_dot = 1;
+    p.line_sprite_clock = p.sprite_clock;
+    p.s0_hit_dot = 0;
+    p.line_drawn = 0;
+    // With sprite zero in the slots the line is drawn now, to know the dot
+    // of its hit; otherwise at dot 256.
+    if (sprite_zero_in_window(p)) {
+        draw_line(c);
+        p.line_drawn = 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool line_renderable(const Console& c) {
+    const Links& l = c.links;
+    if (l.chr_fetched || l.nametable_seen || l.split_tile_source || c.m.ppu.ext_ram_offset) return false;
+    return !l.ppu_address_seen || mmc3_counter_hook_installed(c);
+}
+
+void draw_line(Console& c) {
+    PpuState& p = c.m.ppu;
+    uint8_t* work = c.line_work;
+    // The line's first two tiles were fetched at the end of the previous line.
+    unsigned v = p.line_start_v;
+    v = (v & 0x1F) >= 2 ? v - 2 : coarse_x_advanced(v, 30);
+    const unsigned base = ((p.ctrl & 0x10u) << 8) | (v >> 12);
+    constexpr uint64_t kLanes = 0x0101010101010101ull;
+    for (int tile = 0; tile < 33; tile++) {
+        const unsigned nt = nametable_read(c, 0x2000 | (v & 0xFFF));
+        unsigned at = nametable_read(c, 0x23C0 | (v & 0xC00) | ((v >> 4) & 0x38) | ((v >> 2) & 7));
+        if (v & 0x40) at >>= 4;
+        if (v & 0x02) at >>= 2;
+        const unsigned address = base + nt * 16;
+        uint64_t colours = spread(chr_read(c, address)) | (spread(chr_read(c, address + 8)) << 1);
+        const uint64_t opaque = (colours | (colours >> 1)) & kLanes;
+        colours |= opaque * ((at & 3) << 2);
+        std::memcpy(work + tile * 8, &colours, 8);
+        v = (v & 0x1F) == 31 ? (v & ~0x1Fu) ^ 0x400 : v + 1;
+    }
+
+    const uint8_t mask = p.mask;
+    uint16_t cells[32];
+    for (unsigned i = 0; i < 32; i++) cells[i] = cell_of(c, p, i);
+    const uint8_t* bg_line = work + p.fine_x;
+    int hit = 0;
+    uint16_t* row = c.current_frame ? c.current_frame + p.scanline * 256 : nullptr;
+    for (int col = 0; col < 256; col++) {
+        const bool inside = col >= 8;
+        const unsigned bg = ((mask & 0x08) && (inside || (mask & 0x02))) ? bg_line[col] : 0;
+        const unsigned k = sprite_clock_after(p, static_cast<unsigned>(col));
+        const unsigned sp = ((mask & 0x10) && (inside || (mask & 0x04))) ? p.sprite_pixel[k] : 0;
+        unsigned index = bg;
+        if (sp) {
+            if (bg) {
+                if (!hit && p.sprite_zero[k] && col != 255) hit = col + 1;
+                if (!p.sprite_behind[k]) index = sp;
+            } else {
+                index = sp;
+            }
+        }
+        if (row) row[col] = cells[index & 31];
+    }
+    p.s0_hit_dot = hit;
+}
+
+bool line_dot(Console& c) {
+    PpuState& p = c.m.ppu;
+    const int d = p.dot;
+    if (!in_line(p)) {
+        if (d != 1 || !start_line(c, p)) return false;
+    } else if (!(p.mask & kRenderBits)) {
+        leave_line(c, p);
+        return false;
+    }
+    fast_dot(c, p, d);
+    return true;
+}
+
+bool line_three(Console& c) {
+    Machine& m = c.m;
+    PpuState& p = m.ppu;
+    if (!in_line(p)) return false;
+    if (!(p.mask & kRenderBits)) {
+        leave_line(c, p);
+        return false;
+    }
+    const int d = p.dot;
+    const bool busy = static_cast<unsigned>(p.s0_hit_dot - d) < 3u || d + 2 >= 256 ||
+                      (c.links.ppu_address_seen && d <= 5 && d + 2 >= 5);
+    if (!busy) {
+        p.ppu_dot_count += 3;
+        p.dot = d + 3;
+        m.irq_sample = m.irq_lines;
+    } else {
+        for (int i = 0; i < 3; i++) {
+            m.dot_phase = static_cast<uint8_t>(i);
+            fast_dot(c, p, d + i);
+            if (i == 0) m.irq_sample = m.irq_lines;
+        }
+    }
+    m.dot_phase = 2;
+    return true;
+}
+
+void line_register_access(Console& c, uint16_t r, bool write) {
+    PpuState& p = c.m.ppu;
+    if (!in_line(p)) return;
+    r &= 7;
+    if (write || r == 7)
+        leave_line(c, p);
+    else if (r == 2 || r == 4)
+        catch_up_evaluation(p, p.dot - 1);
+}
+
+void line_sync_evaluation(Console& c) {
+    PpuState& p = c.m.ppu;
+    if (in_line(p)) catch_up_evaluation(p, p.dot - 1);
+}
+
+}  // namespace ppu
