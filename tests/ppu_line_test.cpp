@@ -210,7 +210,9 @@ struct Exception {
     const char* reason;
 };
 const Exception kExceptions[] = {
-    {"", ""},
+    {"other/midscanline.nes",
+     "rewrites the MMC1 pattern bank register ($BFFF, about 140 times a frame) in the middle of lines; a "
+     "line in one go is drawn with the banks in force at its dot 256"},
 };
 
 const Exception* exception_for(const std::string& path) {
@@ -273,12 +275,16 @@ TEST_P(PpuLineDifferential, SameMachinePictureAndSound) {
             clear_line_fields(a);
             clear_line_fields(b);
             const bool record = std::memcmp(&a, &b, sizeof(Machine)) == 0;
-            const bool picture =
-                std::memcmp(latest_frame(e[0]->handoff), latest_frame(e[1]->handoff), 256 * 240 * 2) == 0;
+            const uint16_t* pictures[2] = {latest_frame(e[0]->handoff), latest_frame(e[1]->handoff)};
+            int first = 0;
+            while (first < 256 * 240 && pictures[0][first] == pictures[1][first]) first++;
+            const bool picture = first == 256 * 240;
             same = record && picture && sound[0] == sound[1];
             if (!same && !x) {
                 ADD_FAILURE() << "frame " << frame << ": " << (record ? "" : "machine record ")
-                              << (picture ? "" : "picture ") << (sound[0] == sound[1] ? "" : "sound ") << "differ";
+                              << (picture ? "" : "picture ") << (sound[0] == sound[1] ? "" : "sound ") << "differ"
+                              << (picture ? "" : " (first at line " + std::to_string(first / 256) + " column " +
+                                                     std::to_string(first % 256) + ")");
             }
         }
         if (x && same) ADD_FAILURE() << "listed as an exception (" << x->reason << ") but fast and exact agree";

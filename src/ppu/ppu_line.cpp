@@ -181,13 +181,23 @@ bool line_renderable(const Console& c) {
 void draw_line(Console& c) {
     PpuState& p = c.m.ppu;
     uint8_t* work = c.line_work;
-    // The line's first two tiles were fetched at the end of the previous line.
+    // The line's first two tiles are in the shifters since the prefetch at
+    // the end of the previous line (whatever v was then); taking them from
+    // there shows them exactly as the dots would.
+    for (unsigned px = 0; px < 16; px++) {
+        const unsigned bit = 15 - px;
+        unsigned colour = ((p.bg_pattern_shift[0] >> bit) & 1) | (((p.bg_pattern_shift[1] >> bit) & 1) << 1);
+        if (colour) colour |= (((p.bg_attribute_shift[0] >> bit) & 1) << 2) | (((p.bg_attribute_shift[1] >> bit) & 1) << 3);
+        work[px] = static_cast<uint8_t>(colour);
+    }
+    // The other 31 from v, which points at the third tile since dot 0. That
+    // tile's nametable byte was fetched at dot 337 and is still in the latch
+    // (v may have been set since).
     unsigned v = p.line_start_v;
-    v = (v & 0x1F) >= 2 ? v - 2 : coarse_x_advanced(v, 30);
     const unsigned base = ((p.ctrl & 0x10u) << 8) | (v >> 12);
     constexpr uint64_t kLanes = 0x0101010101010101ull;
-    for (int tile = 0; tile < 33; tile++) {
-        const unsigned nt = nametable_read(c, 0x2000 | (v & 0xFFF));
+    for (int tile = 2; tile < 33; tile++) {
+        const unsigned nt = tile == 2 ? p.nt_latch : nametable_read(c, 0x2000 | (v & 0xFFF));
         unsigned at = nametable_read(c, 0x23C0 | (v & 0xC00) | ((v >> 4) & 0x38) | ((v >> 2) & 7));
         if (v & 0x40) at >>= 4;
         if (v & 0x02) at >>= 2;
