@@ -246,8 +246,20 @@ inline void any_dot(Console& c) {
 void ppu_run_cycle(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
-    // Fast mode: dots 1-254 of a line drawn in one go.
-    if (c.fast_ppu && p.scanline < 240 && static_cast<unsigned>(p.dot - 1) < 254u && line_three(c)) return;
+    // Fast mode: dots 1-254 of a line drawn in one go. Three dots that hold
+    // no event (the hit, dot 5's fetch notice, the line's end) only count.
+    if (c.fast_ppu && p.line_target == p.scanline + 1 && p.line_target && static_cast<unsigned>(p.dot - 1) < 254u) {
+        const int d = p.dot;
+        if ((p.mask & kRenderBits) && d <= 253 && static_cast<unsigned>(p.s0_hit_dot - d) >= 3u &&
+            (d > 5 || !c.links.ppu_address_seen)) {
+            p.ppu_dot_count += 3;
+            p.dot = d + 3;
+            m.irq_sample = m.irq_lines;
+            m.dot_phase = 2;
+            return;
+        }
+        if (line_three(c)) return;
+    }
     if (!c.exact_ppu_only && pipeline_settled(p)) {
         const int d = p.dot;
         const int line = p.scanline;

@@ -70,7 +70,19 @@ void catch_up_evaluation(PpuState& p, int upto) {
         d = 65;
     }
     const int line = p.scanline;
-    for (; d <= upto; d++) sprite_evaluation_dot(p, line, d);
+    for (; d <= upto && d < 65; d++) sprite_evaluation_dot(p, line, d);
+    // From dot 65 only the odd dots read OAM.
+    for (d |= 1; d <= upto; d += 2) {
+        if (p.eval_done) {
+            // Past the end the chip only steps OAMADDR an entry per read.
+            const unsigned reads = static_cast<unsigned>(upto - d) / 2 + 1;
+            const unsigned a = p.oam_addr & 0xFCu;
+            p.oam_latch = oam_byte(p, a + 4 * (reads - 1));
+            p.oam_addr = static_cast<uint8_t>(a + 4 * reads);
+            break;
+        }
+        evaluation_read(p, line, d);
+    }
     p.line_eval_dot = static_cast<uint16_t>(upto + 1);
 }
 
@@ -212,24 +224,58 @@ void draw_line(Console& c) {
     const uint8_t mask = p.mask;
     uint16_t cells[32];
     for (unsigned i = 0; i < 32; i++) cells[i] = cell_of(c, p, i);
-    const uint8_t* bg_line = work + p.fine_x;
-    int hit = 0;
-    uint16_t* row = c.current_frame ? c.current_frame + p.scanline * 256 : nullptr;
-    for (int col = 0; col < 256; col++) {
-        const bool inside = col >= 8;
-        const unsigned bg = ((mask & 0x08) && (inside || (mask & 0x02))) ? bg_line[col] : 0;
-        const unsigned k = sprite_clock_after(p, static_cast<unsigned>(col));
-        const unsigned sp = ((mask & 0x10) && (inside || (mask & 0x04))) ? p.sprite_pixel[k] : 0;
-        unsigned index = bg;
-        if (sp) {
-            if (bg) {
-                if (!hit && p.sprite_zero[k] && col != 255) hit = col + 1;
-                if (!p.sprite_behind[k]) index = sp;
-            } else {
-                index = sp;
-            }
+    uint16_t scratch[256];
+    uint16_t* row = c.current_frame ? c.current_frame + p.scanline * 256 : scratch;
+    // Background indices of the columns under the enable bits.
+    uint8_t bg[256];
+    if (mask & 0x08) {
+        std::memcpy(bg, work + (p.fine_x & 7), sizeof bg);
+        if (!(mask & 0x02)) std::memset(bg, 0, 8);
+    } else {
+        std::memset(bg, 0, sizeof bg);
+    }
+    // The slots' output by column: the slot clock runs from its dot-1 value
+    // and stops at its end.
+    const unsigned k0 = p.line_sprite_clock;
+    const uint8_t *pixel = p.sprite_pixel + k0, *behind = p.sprite_behind + k0, *zero = p.sprite_zero + k0;
+    uint8_t capped[3][256];
+    if (k0 + 255 > kSpriteClockEnd) {
+        for (unsigned col = 0; col < 256; col++) {
+            const unsigned k = sprite_clock_after(p, col);
+            capped[0][col] = p.sprite_pixel[k];
+            capped[1][col] = p.sprite_behind[k];
+            capped[2][col] = p.sprite_zero[k];
         }
-        if (row) row[col] = cells[index & 31];
+        pixel = capped[0];
+        behind = capped[1];
+        zero = capped[2];
+    }
+    const int first = (mask & 0x04) ? 0 : 8;
+    uint64_t any = 0;
+    if (mask & 0x10)
+        for (int col = first & ~7; col < 256; col += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, pixel + col, 8);
+            any |= eight;
+        }
+    int hit = 0;
+    if (!any) {
+        for (int col = 0; col < 256; col++) row[col] = cells[bg[col]];
+    } else {
+        for (int col = 0; col < first; col++) row[col] = cells[bg[col]];
+        for (int col = first; col < 256; col++) {
+            const unsigned b = bg[col], sp = pixel[col];
+            unsigned index = b;
+            if (sp) {
+                if (b) {
+                    if (zero[col] && !hit && col != 255) hit = col + 1;
+                    if (!behind[col]) index = sp;
+                } else {
+                    index = sp;
+                }
+            }
+            row[col] = cells[index & 31];
+        }
     }
     p.s0_hit_dot = hit;
 }
