@@ -73,7 +73,8 @@ void catch_up_evaluation(PpuState& p, int upto) {
     for (; d <= upto && d < 65; d++) sprite_evaluation_dot(p, line, d);
     // From dot 65 only the odd dots read OAM.
     for (d |= 1; d <= upto; d += 2) {
-        if (p.eval_done) {
+        // (Dot 65 starts a new evaluation: the flag may be left from the last one.)
+        if (d > 65 && p.eval_done) {
             // Past the end the chip only steps OAMADDR an entry per read.
             const unsigned reads = static_cast<unsigned>(upto - d) / 2 + 1;
             const unsigned a = p.oam_addr & 0xFCu;
