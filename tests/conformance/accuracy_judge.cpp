@@ -177,19 +177,9 @@ const ExpectedFailure kExpectedFailures[] = {
     {"Hybrid Addresses", "a $2006 write colliding with a fetch does not mix the addresses yet"},
 };
 
-// Tests that measure the picture unit in the middle of a line by means the
-// fast line renderer gives up (it draws the line from its dot-0 scroll and
-// the banks and registers of one dot).
-const ExpectedFailure kFastExpectedFailures[] = {
-    {"", ""},
-};
-
-bool expected(const char* name, bool fast_ppu) {
+bool expected(const char* name) {
     for (const ExpectedFailure& x : kExpectedFailures)
         if (std::strcmp(x.name, name) == 0) return true;
-    if (fast_ppu)
-        for (const ExpectedFailure& x : kFastExpectedFailures)
-            if (*x.name && std::strcmp(x.name, name) == 0) return true;
     return false;
 }
 
@@ -224,7 +214,7 @@ bool read_ram(const std::string& report, unsigned char (&ram)[2048]) {
 
 }  // namespace
 
-AccuracyResult judge_accuracy(const std::string& report, bool fast_ppu) {
+AccuracyResult judge_accuracy(const std::string& report) {
     AccuracyResult r;
     unsigned char ram[2048];
     if (!read_ram(report, ram)) {
@@ -245,7 +235,7 @@ AccuracyResult judge_accuracy(const std::string& report, bool fast_ppu) {
         bool pass = (v & 3) == 1;
         if (pass) {
             r.passed++;
-            if (expected(t.name, fast_ppu)) r.now_passing.push_back(t.name);
+            if (expected(t.name)) r.now_passing.push_back(t.name);
             continue;
         }
         char text[128];
@@ -254,7 +244,7 @@ AccuracyResult judge_accuracy(const std::string& report, bool fast_ppu) {
         else
             std::snprintf(text, sizeof text, "%s (result $%02X)", t.name, v);
         r.failing.push_back(text);
-        if (!expected(t.name, fast_ppu)) r.unexpected.push_back(text);
+        if (!expected(t.name)) r.unexpected.push_back(text);
     }
     return r;
 }

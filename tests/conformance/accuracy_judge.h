@@ -16,6 +16,4 @@ struct AccuracyResult {
 };
 
 // Reads the result bytes from the "ram XXXX:" lines of the run's report.
-// fast_ppu: the run used the fast line renderer, which also may fail the
-// tests on its own list (effects in the middle of a line).
-AccuracyResult judge_accuracy(const std::string& report, bool fast_ppu = false);
+AccuracyResult judge_accuracy(const std::string& report);

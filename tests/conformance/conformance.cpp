@@ -16,8 +16,7 @@
 // run fails only on a test outside its list of expected failures.
 //
 // With --fast-ppu every program runs with the fast line renderer; the
-// verdicts must be the same (AccuracyCoin's judge then also accepts the
-// tests that measure the picture unit in the middle of a line).
+// verdicts must be the same, AccuracyCoin's included.
 //
 //   veltones_conformance [-j JOBS] [--roms DIR] [--program PATH] [--only TEXT]
 //                        [--judged-only] [--timeout SECONDS] [--verbose] [--fast-ppu]
@@ -364,7 +363,7 @@ std::string needs_person(const std::string& what) {
 }
 
 Outcome judge_accuracycoin(const Rom& rom, const std::string& out) {
-    AccuracyResult r = judge_accuracy(out, g_fast_ppu);
+    AccuracyResult r = judge_accuracy(out);
     if (!r.error.empty() && r.total == 0) return {Verdict::fail, r.error};
     Outcome o;
     o.notes = "score " + rom.path + ": " + std::to_string(r.passed) + "/" + std::to_string(r.total) + " passed\n";
