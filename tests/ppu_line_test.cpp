@@ -17,6 +17,8 @@
 #include "core/emu_thread.h"
 #include "core/frame_loop.h"
 #include "ppu/ppu_line.h"
+#include "board_test_util.h"
+#include "cart/boards/mmc3.h"
 #include "ppu_test_fixture.h"
 
 namespace {
@@ -171,6 +173,54 @@ TEST(PpuLine, EvaluationReadsTheSameOnEveryCycle) {
             }
         }
         EXPECT_EQ(seen[0], seen[1]) << "OAMADDR " << int(start);
+    }
+}
+
+// The MMC3 counts A12 rises of the pattern fetches; lines in one go make
+// only the sprite fetches, the prefetch and the first background fetch (dot
+// 5), and its IRQ comes on the same CPU cycles: sprites at $1000 and the
+// background at $0000, the other way round, and a background table switched
+// in every line's blank end.
+TEST(PpuLine, Mmc3IrqOnTheSameCycles) {
+    struct Case {
+        const char* name;
+        uint8_t ctrl;
+        bool switch_table;
+    };
+    const Case cases[] = {{"sprites $1000", 0x08, false}, {"background $1000", 0x10, false},
+                          {"background table switched per line", 0x00, true}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.name);
+        std::vector<uint64_t> irqs[2];
+        for (int fast = 0; fast < 2; fast++) {
+            BoardRig rig(4, 256, 256);
+            rig.power();
+            Console& c = rig.c;
+            c.fast_ppu = fast != 0;
+            ASSERT_TRUE(ppu::line_renderable(c));
+            for (int i = 0; i < 64; i++) c.m.ppu.oam[i * 4] = static_cast<uint8_t>(i * 3);
+            rig.write(0xC000, 7);
+            rig.write(0xC001, 0);
+            rig.write(0xE001, 0);
+            rig.write(0x2000, k.ctrl);
+            rig.write(0x2001, 0x1E);
+            bool was = false;
+            while (c.m.cycle_count < 3 * 29781) {
+                PpuState& p = c.m.ppu;
+                if (k.switch_table && p.scanline < 240 && p.dot >= 330 && p.dot < 333)
+                    rig.write(0x2000, static_cast<uint8_t>(k.ctrl ^ ((p.scanline & 1) ? 0x10 : 0)));
+                clock_tick(c);
+                const bool now = c.m.irq_lines & IRQ_CART;
+                if (now && !was) {
+                    irqs[fast].push_back(c.m.cycle_count);
+                    rig.write(0xE000, 0);
+                    rig.write(0xE001, 0);
+                }
+                was = c.m.irq_lines & IRQ_CART;
+            }
+        }
+        EXPECT_GT(irqs[0].size(), 40u);
+        EXPECT_EQ(irqs[0], irqs[1]);
     }
 }
 
