@@ -224,6 +224,21 @@ TEST(PpuLine, Mmc3IrqOnTheSameCycles) {
     }
 }
 
+// The line fields come back with a loaded state: fields that name a line
+// below the picture are not taken for a line in one go (the vertical blank
+// still starts on its dot, nothing is drawn there).
+TEST(PpuLine, LineFieldsOfAStateNeverReachOutsideThePicture) {
+    PpuFixture f;
+    f.c.fast_ppu = true;
+    f.write(1, 0x1E);
+    f.run_to(241, 1);
+    f.p.line_target = 242;
+    f.p.line_drawn = 0;
+    f.tick();
+    EXPECT_TRUE(f.p.status & 0x80);
+    EXPECT_TRUE(f.c.m.frame_done);
+}
+
 // ---- differential run over the public test programs ----
 
 bool roms_present() { return std::ifstream(std::string(VELTO_TESTROMS_DIR) + "/MANIFEST.tsv").good(); }

@@ -51,7 +51,11 @@ inline unsigned coarse_x_advanced(unsigned v, unsigned steps) {
     return (v & ~0x1Fu) | x;
 }
 
-inline bool in_line(const PpuState& p) { return p.line_target != 0 && p.line_target == p.scanline + 1; }
+// Also checks the line is a picture line: the fields come back with a
+// loaded state, and nothing here may draw outside the picture.
+inline bool in_line(const PpuState& p) {
+    return p.line_target != 0 && p.line_target == p.scanline + 1 && static_cast<unsigned>(p.scanline) < 240u;
+}
 
 inline unsigned sprite_clock_after(const PpuState& p, unsigned dots) {
     const unsigned k = p.line_sprite_clock + dots;
@@ -193,6 +197,7 @@ bool line_renderable(const Console& c) {
 
 void draw_line(Console& c) {
     PpuState& p = c.m.ppu;
+    if (static_cast<unsigned>(p.scanline) >= 240) return;
     uint8_t* work = c.line_work;
     // The line's first two tiles are in the shifters since the prefetch at
     // the end of the previous line (whatever v was then); taking them from
