@@ -14,14 +14,14 @@ enum GpuProgram : int {
     PROG_SCALE2X_RGBA = 6,
     PROG_SCALE3X = 7,
     PROG_EAGLE = 8,
-    PROG_NTSC = 9,     // filters 7-9 (not built: comes with the signal filter)
+    PROG_NTSC = 9,     // filters 7-9
     PROG_SAA = 10,
     PROG_2XSAI = 11,
     PROG_S2XSAI = 12,
     PROG_SEAGLE = 13,
     PROG_HQ = 14,
     PROG_XBR = 15,
-    PROG_SXBR1 = 16,   // Super xBR's passes (not built yet)
+    PROG_SXBR1 = 16,   // Super xBR's three passes
     PROG_SXBR2 = 17,
     PROG_SXBR3 = 18,
     PROG_XBR_DECIDE = 19,
