@@ -44,8 +44,9 @@ std::string slurp(const std::string& path) {
 }  // namespace
 
 // Every filter runs as shader passes and tone and blending as the last
-// pass, and the effects (smear, overlay, glow through render targets,
-// curvature as a mesh) draw through the program's renderer: the window
+// pass, the overlay is made by a shader, and the effects (smear, overlay,
+// glow through render targets, curvature as a mesh) draw through the
+// program's renderer: the window
 // equals the processor path's pixel for pixel (the float work, Super xBR,
 // the NTSC signal sums and the effect presets, within 1), at a size with
 // whole-number scaling and at the default 800 x 720 (bilinear scaling for
@@ -74,6 +75,9 @@ TEST(GpuWindow, ScreenshotsEqualTheProcessorPath) {
         // curve with smear, and Old portable TV (blending, strong curve).
         {"7 10 2 8 0 0 6 1 0 120 105", "800x720", 1},  {"0 0 0 0 0 0 20 0 0 100 100", "800x720", 1},
         {"2 0 0 20 0 10 0 0 0 100 100", "1024x720", 1}, {"9 10 3 14 1 10 12 1 0 115 95", "800x720", 1},
+        // The overlay shader: scanlines not a multiple of 5 with the grille,
+        // the LCD grid with vignette at an odd size.
+        {"0 7 1 0 0 0 0 0 0 100 100", "800x720", 1},   {"0 13 4 0 0 0 0 1 0 100 100", "1024x963", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vfset);

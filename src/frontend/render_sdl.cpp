@@ -285,6 +285,8 @@ bool render_target(RenderTexture* t) {
     return true;
 }
 
+unsigned render_texture_gl(const RenderTexture* t) { return t && g_render.gpu ? t->gl : 0; }
+
 RenderTexture* render_texture_for_gpu(unsigned gl_texture, int w, int h) {
     RenderTexture& t = g_render.gpu_picture;
     t.gl = gl_texture;

@@ -36,6 +36,9 @@ RenderTexture* render_target_create(int w, int h);
 // nullptr. Inside a target nothing is clipped and the target's pixels are
 // rows from the top, as in the window. False when that cannot be done.
 bool render_target(RenderTexture* t);
+// The GL texture behind `t` on the GPU path (0 otherwise), for shaders
+// that draw into it.
+unsigned render_texture_gl(const RenderTexture* t);
 // A texture that shows the GPU filters' picture (a GL texture of that size).
 RenderTexture* render_texture_for_gpu(unsigned gl_texture, int w, int h);
 

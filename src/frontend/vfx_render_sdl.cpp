@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "video/gl_filters.h"
 #include "video/vfx.h"
 #include "video/video_settings.h"
 
@@ -12,7 +13,7 @@ constexpr int kMeshVertices = (kCurveColumns + 1) * (kCurveRows + 1);
 constexpr int kMeshIndices = kCurveColumns * kCurveRows * 6;
 
 struct EffectState {
-    // Overlay texture and what it was made for.
+    // Overlay texture and what it was made for; its pixels on the processor path.
     RenderTexture* overlay = nullptr;
     int overlay_w = 0, overlay_h = 0;
     int made_scanlines = -1, made_mask = -1, made_curvature = -1, made_vignette = -1;
@@ -115,17 +116,23 @@ bool fit_overlay(EffectState& e, const VideoSettings& s, int w, int h) {
     e.made_curvature = s.curvature;
     e.overlay_ok = false;
     if (w <= 0 || h <= 0 || w > kOverlayMaxWidth) return false;
+    const bool gpu = render_gpu_active();
     if (!e.overlay || w != e.overlay_w || h != e.overlay_h) {
         render_texture_destroy(e.overlay);
-        e.overlay = render_texture_create(w, h);
+        // On the GPU path a shader draws the overlay into a target.
+        e.overlay = gpu ? render_target_create(w, h) : render_texture_create(w, h);
         e.overlay_w = e.overlay ? w : 0;
         e.overlay_h = e.overlay ? h : 0;
         if (!e.overlay) return false;
         render_texture_blend(e.overlay, RENDER_BLEND_MUL);
     }
-    const uint32_t* pixels = vfx_fill_overlay(e.overlay_buffer, w, h, s.scanlines, s.mask, s.vignette != 0);
     render_texture_scale(e.overlay, linear);
-    e.overlay_ok = pixels && render_texture_update(e.overlay, nullptr, pixels, w * 4);
+    if (gpu) {
+        e.overlay_ok = gpu_overlay(render_texture_gl(e.overlay), w, h, s.scanlines, s.mask, s.vignette != 0);
+    } else {
+        const uint32_t* pixels = vfx_fill_overlay(e.overlay_buffer, w, h, s.scanlines, s.mask, s.vignette != 0);
+        e.overlay_ok = pixels && render_texture_update(e.overlay, nullptr, pixels, w * 4);
+    }
     return e.overlay_ok;
 }
 

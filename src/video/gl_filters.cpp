@@ -26,7 +26,7 @@ struct FilterPasses {
     Pass pass[3];
 };
 
-// Shader passes of each filter; a count of 0 means the processor's filter.
+// Shader passes of each filter.
 constexpr FilterPasses kPasses[kFilterCount] = {
     {1, {{PROG_COPY, 1}}},
     {1, {{PROG_COPY, 1}}},
@@ -68,7 +68,6 @@ struct GpuFilters {
     int prev_w = 0, prev_h = 0;
     uint32_t palette_copy[512] = {};
     int palette_entries = -1;
-    std::unique_ptr<uint32_t[]> cpu_out, cpu_work[2];
     std::unique_ptr<uint16_t[]> remapped;  // cells through the arcade chips' index map
 };
 
@@ -228,13 +227,6 @@ const uint16_t* prepare_ntsc(int variant, const uint16_t* cells) {
 
 }  // namespace
 
-bool gpu_filter_has_passes(int id) {
-    const FilterPasses& f = kPasses[filter_valid(id)];
-    for (int i = 0; i < f.count; i++)
-        if (!gl_program(f.pass[i].program)) return false;
-    return f.count > 0;
-}
-
 bool gpu_filters_start(std::string& why) {
     GlApi& a = gl_api();
     a.PixelStorei(gl::kUnpackAlignment, 1);
@@ -272,6 +264,18 @@ void gpu_filters_stop() {
 
 void gpu_forget_previous() { g.have_previous = false; }
 
+bool gpu_overlay(GLuint texture, int w, int h, int scanlines, int mask, bool vignette) {
+    GLuint program = gl_program(PROG_OVERLAY);
+    if (!program || !texture || w <= 0 || h <= 0) return false;
+    GlApi& a = gl_api();
+    a.UseProgram(program);
+    set_int4(program, "u_ovl", scanlines, mask, vignette ? 1 : 0, 256);
+    set_int4(program, "u_ovl2", 240, 240, 0, 0);
+    run_pass(program, Target{texture, w, h, false});
+    a.BindFramebuffer(gl::kFramebuffer, 0);
+    return true;
+}
+
 GpuPicture gpu_filter_frame(const uint16_t* cells, const ColourTable& table, int entries, int sharp_smooth,
                             bool same_frame) {
     GlApi& a = gl_api();
@@ -284,46 +288,33 @@ GpuPicture gpu_filter_frame(const uint16_t* cells, const ColourTable& table, int
     Target& out = g.out[slot];
     fit(out, w, h);
     const FilterPasses& passes = kPasses[id];
-    if (gpu_filter_has_passes(id)) {
-        if (id >= 7 && id <= 9) cells = prepare_ntsc(id - 7, cells);
-        a.BindTexture(gl::kTexture2D, g.src_tex);
-        a.TexSubImage2D(gl::kTexture2D, 0, 0, 0, 256, 240, gl::kRedInteger, gl::kUnsignedShort, cells);
-        upload_palette(table, entries);
-        bind_unit(0, g.src_tex);
-        bind_unit(1, g.pal_tex);
-        bind_unit(3, g.tab_tex);
-        bind_unit(4, g.ntsc_tex);
-        int cw = 256, ch = 240;
-        for (int i = 0; i < passes.count; i++) {
-            const Pass& p = passes.pass[i];
-            int k = p.scale ? p.scale : clamp_factor(sharp_smooth);
-            int nw = cw * k, nh = ch * (p.scale_y >= 0 ? p.scale_y : k);
-            bool last = i == passes.count - 1;
-            Target& target = last ? out : g.scratch[i & 1];
-            fit(target, nw, nh, p.floats);
-            GLuint program = gl_program(p.program);
-            a.UseProgram(program);
-            set_int2(program, "u_srcsize", 256, 240);
-            set_int2(program, "u_insize", cw, ch);
-            set_int(program, "u_scale", k);
-            set_int(program, "u_variant", id);
-            set_int(program, "u_idxmask", 511);
-            if (i > 0) bind_unit(2, g.scratch[(i - 1) & 1].texture);
-            run_pass(program, target);
-            cw = nw;
-            ch = nh;
-        }
-    } else {
-        // Not yet a shader filter: the processor's output goes up as it is.
-        if (!g.cpu_out) {
-            g.cpu_out = std::make_unique<uint32_t[]>(kFilterMaxPixels);
-            g.cpu_work[0] = std::make_unique<uint32_t[]>(kFilterMaxPixels);
-            g.cpu_work[1] = std::make_unique<uint32_t[]>(kFilterMaxPixels);
-        }
-        run_filter(id, cells, table, sharp_smooth, g.cpu_out.get(), FilterWork{g.cpu_work[0].get(), g.cpu_work[1].get()},
-                   w, h);
-        a.BindTexture(gl::kTexture2D, out.texture);
-        a.TexSubImage2D(gl::kTexture2D, 0, 0, 0, w, h, gl::kBgra, gl::kUnsignedByte, g.cpu_out.get());
+    if (id >= 7 && id <= 9) cells = prepare_ntsc(id - 7, cells);
+    a.BindTexture(gl::kTexture2D, g.src_tex);
+    a.TexSubImage2D(gl::kTexture2D, 0, 0, 0, 256, 240, gl::kRedInteger, gl::kUnsignedShort, cells);
+    upload_palette(table, entries);
+    bind_unit(0, g.src_tex);
+    bind_unit(1, g.pal_tex);
+    bind_unit(3, g.tab_tex);
+    bind_unit(4, g.ntsc_tex);
+    int cw = 256, ch = 240;
+    for (int i = 0; i < passes.count; i++) {
+        const Pass& p = passes.pass[i];
+        int k = p.scale ? p.scale : clamp_factor(sharp_smooth);
+        int nw = cw * k, nh = ch * (p.scale_y >= 0 ? p.scale_y : k);
+        bool last = i == passes.count - 1;
+        Target& target = last ? out : g.scratch[i & 1];
+        fit(target, nw, nh, p.floats);
+        GLuint program = gl_program(p.program);
+        a.UseProgram(program);
+        set_int2(program, "u_srcsize", 256, 240);
+        set_int2(program, "u_insize", cw, ch);
+        set_int(program, "u_scale", k);
+        set_int(program, "u_variant", id);
+        set_int(program, "u_idxmask", 511);
+        if (i > 0) bind_unit(2, g.scratch[(i - 1) & 1].texture);
+        run_pass(program, target);
+        cw = nw;
+        ch = nh;
     }
 
     // Blending with the previous frame's own filter output, as on the processor.

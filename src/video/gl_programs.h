@@ -8,7 +8,7 @@ enum GpuProgram : int {
     PROG_TEX = 0,      // textured 2D draws
     PROG_FILL = 1,     // filled rectangles, untextured geometry
     PROG_TONE = 2,     // frame blending and tone
-    PROG_OVERLAY = 3,  // the effects' overlay (not built: its text comes with the effects)
+    PROG_OVERLAY = 3,  // the effects' overlay
     PROG_COPY = 4,     // filters 0, 1, 2
     PROG_SCALE2X = 5,  // filter 3, first step of 5
     PROG_SCALE2X_RGBA = 6,
