@@ -147,6 +147,20 @@ TEST(GpuWindow, FailuresFallBackWithTheirReason) {
     EXPECT_NE(out.find("gpu-shot: cpu filter 0 -> "), std::string::npos) << out;
 }
 
+// A screenshot that cannot be written says so, never prints the success
+// line, and fails the run.
+TEST(GpuWindow, UnwritableScreenshotFailsTheRun) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
+    std::string path = temp_dir() + "no_such_folder/shot.ppm";
+    int status = 0;
+    std::string out = run("SDL_AUDIODRIVER=dummy VELTO_SHOT='" + path + "' VELTO_SHOT_PATTERN=1 VELTO_SHOT_SIZE=320x240 "
+                          "xvfb-run -a -s '-screen 0 1280x1024x24' '" + VELTO_PROGRAM + "' --test '" + kDemo + "' 3 2>&1",
+                          &status);
+    EXPECT_NE(out.find("VeltoNES: could not write " + path + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("gpu-shot: "), std::string::npos) << out;
+    EXPECT_NE(status, 0) << out;
+}
+
 // A shader file from VELTO_GPU_SHADERS replaces the built-in text; one over
 // the size limit is passed over (logged) and the built-in text is used.
 TEST(GpuWindow, ShaderFolderReplacesSources) {
