@@ -44,6 +44,7 @@ struct RenderState {
     RenderTexture gpu_picture;
     GLuint target_fbo = 0;
     RenderTexture* target = nullptr;  // drawing goes here instead of the window
+    std::vector<Vertex> corners;      // geometry's triangle corners, kept between draws
 };
 
 RenderState g_render;
@@ -421,7 +422,8 @@ void render_geometry(RenderTexture* t, const SDL_Vertex* vertices, int vertex_co
     // The triangles' corners one after another, drawn in batches of whole
     // triangles that fit the vertex buffer; a wrong index draws nothing.
     index_count -= index_count % 3;
-    std::vector<Vertex> corners(static_cast<size_t>(index_count));
+    std::vector<Vertex>& corners = g_render.corners;
+    if (corners.size() < static_cast<size_t>(index_count)) corners.resize(static_cast<size_t>(index_count));
     for (int k = 0; k < index_count; k++) {
         int i = indices[k];
         if (i < 0 || i >= vertex_count) return;

@@ -77,7 +77,8 @@ bool make_glow_targets(EffectState& e) {
     for (int i = 0; i < 3; i++) {
         e.glow[i] = render_target_create(kSizes[i][0], kSizes[i][1]);
         if (!e.glow[i]) {
-            std::printf("VeltoNES: glow is off for this run (%s)\n", SDL_GetError());
+            std::printf("VeltoNES: glow is off for this run (%s)\n",
+                        render_gpu_active() ? "no render target" : SDL_GetError());
             for (RenderTexture*& t : e.glow) render_texture_destroy(t), t = nullptr;
             e.glow_failed = true;
             return false;
