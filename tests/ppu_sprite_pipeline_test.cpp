@@ -196,6 +196,33 @@ TEST(PpuSpritePipeline, SlotsFreezeWhileRenderingIsOff) {
     EXPECT_EQ(s.sprite_columns(51), span(200, 8));
 }
 
+// The slots' X counters take their entries' X at dot 339. Rendering off from
+// dot 283 of line 50 (after slot 0 loaded) and back on before dot 339 keeps
+// the sprite at its X; back on only during line 51, the counters stay at 0
+// and the sprite shows from the first rendered dot.
+TEST(PpuSpritePipeline, XCountersLoadAtDot339) {
+    struct Case {
+        int on_line, on_dot;
+        std::vector<int> columns;
+    };
+    const Case cases[] = {
+        {50, 334, span(128, 8)},  // takes effect at dot 337
+        {51, 100, span(101, 8)},  // first rendered column 101
+    };
+    for (const Case& k : cases) {
+        Scene s(false);
+        PpuFixture& f = s.f;
+        set_sprite(f, 0, 50, 2, 0, 128);
+        f.write(1, 0x1E);
+        f.run_to(50, 280);
+        f.write(1, 0x00);
+        f.run_to(k.on_line, k.on_dot);
+        f.write(1, 0x1E);
+        f.run_to(52, 0);
+        EXPECT_EQ(s.sprite_columns(51), k.columns) << "on at line " << k.on_line << " dot " << k.on_dot;
+    }
+}
+
 // $2001 reaches the pipeline on the third dot after the write.
 TEST(PpuSpritePipeline, MaskDelay) {
     Scene s(true);

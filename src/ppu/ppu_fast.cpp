@@ -112,6 +112,7 @@ void tail_three(Console& c) {
         const int dd = d + i;
         p.dot = dd;
         if (dd <= 320) sprite_fetch_dot(c, p, p.scanline, dd);
+        if (dd == 339) p.sprite_x_pending = 0;
         if (dd >= 321 && dd <= 337) {
             switch ((dd - 1) & 7) {
                 case 0: fetch_phase<0, kHooks>(c, p); break;

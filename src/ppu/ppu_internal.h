@@ -39,11 +39,16 @@ inline uint16_t emphasis_bits(const Console& c, uint8_t mask) {
 
 // ---- background pipeline ----
 
+// The shifters' serial inputs are wired to constants for the pattern planes
+// (0 into the low plane, 1 into the high plane) and to the attribute latch
+// for the attribute bits, whose copy in bit 0 stands for it. A reload
+// overwrites the low byte every eight dots, so the serial bits reach the
+// picture only when rendering is off across a reload dot.
 inline void shift_background(PpuState& p) {
     p.bg_pattern_shift[0] = static_cast<uint16_t>(p.bg_pattern_shift[0] << 1);
-    p.bg_pattern_shift[1] = static_cast<uint16_t>(p.bg_pattern_shift[1] << 1);
-    p.bg_attribute_shift[0] = static_cast<uint16_t>(p.bg_attribute_shift[0] << 1);
-    p.bg_attribute_shift[1] = static_cast<uint16_t>(p.bg_attribute_shift[1] << 1);
+    p.bg_pattern_shift[1] = static_cast<uint16_t>((p.bg_pattern_shift[1] << 1) | 1);
+    p.bg_attribute_shift[0] = static_cast<uint16_t>((p.bg_attribute_shift[0] << 1) | (p.bg_attribute_shift[0] & 1));
+    p.bg_attribute_shift[1] = static_cast<uint16_t>((p.bg_attribute_shift[1] << 1) | (p.bg_attribute_shift[1] & 1));
 }
 
 inline void reload_background(PpuState& p) {
