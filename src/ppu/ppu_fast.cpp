@@ -50,12 +50,12 @@ inline __attribute__((always_inline)) void evaluation_phase(PpuState& p, int d) 
 // One visible dot of 2-255; returns its cell (stored by the caller). kLeft:
 // a dot of 2-8, whose column is under the left-column masks.
 template <int P, bool kHooks, bool kLeft = false>
-inline __attribute__((always_inline)) uint16_t visible_dot(Console& c, PpuState& p, int d) {
+inline __attribute__((always_inline)) uint16_t visible_dot(Console& c, PpuState& p, int d, CellStyle style) {
     p.ppu_dot_count++;
     p.dot = d;
     evaluation_phase<P>(p, d);
     fetch_phase<P, kHooks>(c, p);
-    return kLeft ? pixel_any(c, p, d - 1, sprite_step(p)) : pixel_middle(c, p, sprite_step(p));
+    return kLeft ? pixel_any(c, p, d - 1, sprite_step(p)) : pixel_middle(p, sprite_step(p), style);
 }
 
 // One prefetch dot of 321-337 on a visible line.
@@ -78,13 +78,14 @@ void visible_three(Console& c) {
     PpuState& p = m.ppu;
     const int d = p.dot;
     const int line = p.scanline;
+    const CellStyle style = cell_style(c, p.mask);
     set_phase<kHooks>(m, 0);
-    const uint16_t c0 = visible_dot<P, kHooks, kLeft>(c, p, d);
+    const uint16_t c0 = visible_dot<P, kHooks, kLeft>(c, p, d, style);
     m.irq_sample = m.irq_lines;
     set_phase<kHooks>(m, 1);
-    const uint16_t c1 = visible_dot<(P + 1) & 7, kHooks, kLeft>(c, p, d + 1);
+    const uint16_t c1 = visible_dot<(P + 1) & 7, kHooks, kLeft>(c, p, d + 1, style);
     set_phase<kHooks>(m, 2);
-    const uint16_t c2 = visible_dot<(P + 2) & 7, kHooks, kLeft>(c, p, d + 2);
+    const uint16_t c2 = visible_dot<(P + 2) & 7, kHooks, kLeft>(c, p, d + 2, style);
     p.dot = d + 3;
     if (uint16_t* frame = c.current_frame) {
         uint16_t* out = frame + line * 256 + (d - 1);
@@ -176,7 +177,7 @@ template <int P, bool kHooks>
 void visible_single(Console& c) {
     PpuState& p = c.m.ppu;
     const int d = p.dot;
-    const uint16_t cell = visible_dot<P, kHooks>(c, p, d);
+    const uint16_t cell = visible_dot<P, kHooks>(c, p, d, cell_style(c, p.mask));
     p.dot = d + 1;
     if (uint16_t* frame = c.current_frame) frame[p.scanline * 256 + (d - 1)] = cell;
 }
