@@ -116,7 +116,8 @@ TEST(PpuSpritePipeline, MisalignedEvaluation) {
 }
 
 // $2004 while rendering shows the pipeline's data path; writes do not store
-// and step OAMADDR by a whole entry; dots 257-320 hold OAMADDR at 0.
+// and step OAMADDR to the start of the next entry; dots 257-320 hold OAMADDR
+// at 0.
 TEST(PpuSpritePipeline, OamDataDuringRendering) {
     Scene s(false);
     PpuFixture& f = s.f;
@@ -145,9 +146,9 @@ TEST(PpuSpritePipeline, OamDataDuringRendering) {
     ppu_dot(f.c);
     EXPECT_EQ(f.p.oam_addr, 0);
     f.run_to(30, 330);
-    f.write(3, 0x10);
+    f.write(3, 0x11);  // misaligned: the step lands on the next entry's first byte
     f.write(4, 0xAB);
-    EXPECT_EQ(f.p.oam[0x10], 0xF0);
+    EXPECT_EQ(f.p.oam[0x11], 0xF0);
     EXPECT_EQ(f.p.oam_addr, 0x14);
     // Outside rendering the write stores and steps one byte.
     f.run_to(245, 0);

@@ -263,9 +263,9 @@ void ppu_write_register(Console& c, uint16_t r, uint8_t value) {
         case 3: p.oam_addr = value; break;
         case 4:
             // While the sprite pipeline owns OAM the byte is not stored and
-            // the address steps a whole entry.
+            // the address steps to the start of the next entry.
             if (oam_busy(c)) {
-                p.oam_addr = static_cast<uint8_t>(p.oam_addr + 4);
+                p.oam_addr = static_cast<uint8_t>((p.oam_addr + 4) & 0xFC);
             } else {
                 p.oam[p.oam_addr] = value;
                 p.oam_addr = static_cast<uint8_t>(p.oam_addr + 1);
