@@ -36,24 +36,13 @@ inline __attribute__((always_inline)) void fetch_phase(Console& c, PpuState& p) 
     }
 }
 
-// The sprite evaluation's access of a visible dot of 2-255: even dots
-// (odd P) clear secondary OAM up to dot 64, odd dots read OAM from 65 on.
-template <int P>
-inline __attribute__((always_inline)) void evaluation_phase(PpuState& p, int d) {
-    if constexpr ((P & 1) == 0) {
-        if (d >= 65) evaluation_read(p, p.scanline, d);
-    } else {
-        if (d <= 64) secondary_clear_dot(p, d);
-    }
-}
-
 // One visible dot of 2-255; returns its cell (stored by the caller). kLeft:
 // a dot of 2-8, whose column is under the left-column masks.
 template <int P, bool kHooks, bool kLeft = false>
 inline __attribute__((always_inline)) uint16_t visible_dot(Console& c, PpuState& p, int d, CellStyle style) {
     p.ppu_dot_count++;
     p.dot = d;
-    evaluation_phase<P>(p, d);
+    // The sprite evaluation's step is left to evaluation_catch_up.
     fetch_phase<P, kHooks>(c, p);
     return kLeft ? pixel_any(c, p, d - 1, sprite_step(p)) : pixel_middle(p, sprite_step(p), style);
 }
@@ -131,7 +120,8 @@ void tail_three(Console& c) {
     p.dot = d + 3;
 }
 
-// Dots 1-256 of a visible line with rendering off: only the pixels.
+// Dots 1-256 of a visible line with rendering off: only the pixels. No
+// evaluation step is due on these dots.
 void blank_three(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
@@ -139,6 +129,7 @@ void blank_three(Console& c) {
     const uint16_t cell = pixel_blank(c, p);
     p.ppu_dot_count += 3;
     p.dot = d + 3;
+    p.eval_next = static_cast<uint16_t>(d + 3);
     m.irq_sample = m.irq_lines;
     if (uint16_t* frame = c.current_frame) {
         uint16_t* out = frame + p.scanline * 256 + (d - 1);

@@ -295,6 +295,58 @@ inline void sprite_evaluation_dot(PpuState& p, int line, int d) {
         evaluation_read(p, line, d);
 }
 
+// Runs the evaluation steps the fast paths skipped, for dots eval_next to
+// `upto` of visible line `line` (all of them rendered dots: the fast paths
+// run only with rendering on). Same steps as dot by dot; the clear of
+// secondary OAM is done as one fill.
+inline void evaluation_catch_up(PpuState& p, int line, int upto) {
+    int d = p.eval_next < 1 ? 1 : p.eval_next;
+    if (upto > 255) upto = 255;
+    if (d > upto) return;
+    if (d <= 64) {
+        const int last = upto < 64 ? upto : 64;
+        // Even dots 2..64 write bytes 0..31.
+        const int first_even = (d + 1) & ~1, last_even = last & ~1;
+        if (first_even <= last_even)
+            std::memset(p.secondary_oam + (first_even >> 1) - 1, 0xFF, static_cast<size_t>((last_even - first_even) / 2 + 1));
+        d = last + 1;
+    }
+    const unsigned height = sprite_height(p);
+    for (d |= 1; d <= upto; d += 2) {
+        if (d == 65 || p.eval_copy || p.sec_addr >= 32) {
+            evaluation_read(p, line, d);
+        } else if (p.eval_done) {
+            // The rest only steps through whole entries: the address moves
+            // 4 a dot, the data path holds the last entry read.
+            const unsigned steps = static_cast<unsigned>((upto - d) / 2 + 1);
+            const unsigned a = p.oam_addr & 0xFCu;
+            p.oam_latch = oam_byte(p, a + 4 * (steps - 1));
+            p.oam_addr = static_cast<uint8_t>(a + 4 * steps);
+            break;
+        } else {
+            // An entry out of range: its Y goes to secondary OAM (not
+            // counted) and the address steps to the next entry.
+            const unsigned a = p.oam_addr;
+            const uint8_t value = oam_byte(p, a);
+            p.oam_latch = value;
+            if (static_cast<unsigned>(line - value) < height) {
+                evaluation_read(p, line, d);
+                continue;
+            }
+            p.secondary_oam[p.sec_addr] = value;
+            if (a + 4 > 0xFF) p.eval_done = 1;
+            p.oam_addr = static_cast<uint8_t>(a + 4);
+        }
+    }
+    p.eval_next = static_cast<uint16_t>(upto + 1);
+}
+
+// Brings the evaluation up to the dot that ran last, before a register
+// access or a plain dot can see or change it.
+inline void evaluation_sync(PpuState& p) {
+    if (p.scanline < 240 && p.eval_next < p.dot) evaluation_catch_up(p, p.scanline, p.dot - 1);
+}
+
 // Dots 257-320 of a visible or the pre-render line with rendering on: the
 // eight slots load from secondary OAM (OAMADDR held at 0 meanwhile).
 void sprite_fetch_dot(Console& c, PpuState& p, int line, int d);

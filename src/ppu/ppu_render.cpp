@@ -261,6 +261,12 @@ void general_dot(Console& c) {
     const int line = p.scanline;
     int d = p.dot;
     const bool prerender = line == timing.prerender_line;
+    // Visible dots 1-257: first the evaluation steps the fast paths left
+    // behind (all on rendered dots), then this dot's own.
+    if (line < 240 && d >= 1 && d <= 257) {
+        if (p.eval_next < d) evaluation_catch_up(p, line, d - 1);
+        p.eval_next = static_cast<uint16_t>(d + 1);
+    }
     if (p.mask_delay && --p.mask_delay == 0) apply_mask_bits(c, p, line, d);
     if (d == 0) {
         if ((line <= 241 || prerender) && c.links.scanline) c.links.scanline(c, line, p.mask & kRenderBits);

@@ -66,7 +66,11 @@ struct PpuState {
     // and shifters advance only on rendered dots, so the line buffers below
     // are indexed by this count, not by the column (0 .. kSpriteClockEnd).
     uint16_t sprite_clock;
-    uint16_t reserved5[3];
+    // The first dot of this visible line whose sprite-evaluation step has
+    // not run yet. The fast paths leave the evaluation behind and it is run
+    // up to date (evaluation_catch_up) before anything can see it.
+    uint16_t eval_next;
+    uint16_t reserved5[2];
 
     // Inputs that a board with extended attributes and a split screen sets
     // (all zero on other boards). The picture unit uses them while the
