@@ -296,3 +296,5 @@ void ppu_run_cycle(Console& c) {
 }
 
 void ppu_dot(Console& c) { any_dot(c); }
+
+void ppu_sync(Console& c) { evaluation_sync(c.m.ppu); }
