@@ -19,6 +19,7 @@
 #include "core/bus.h"
 #include "core/console.h"
 #include "core/cpu.h"
+#include "test_machine.h"
 
 namespace {
 
@@ -408,4 +409,42 @@ TEST(PpuPrograms, CommittedImagesMatchTheirSource) {
         const std::string kept((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
         EXPECT_TRUE(built == kept) << "tests/fixtures/ppu/" << name << ".nes is older than " << name << ".s";
     }
+}
+
+// OAM DMA all through the frame, alternating two different pages, while the
+// fast paths run the sprite evaluation behind the dots: each DMA write first
+// brings the evaluation up to date, so the plain dot sequence and the fast
+// paths end every frame with the same machine and picture.
+TEST(PpuFastPathsOamDma, MatchPlainDotsWhileOamChangesMidLine) {
+    const std::vector<uint8_t> program = {
+        0xA9, 0x1E, 0x8D, 0x01, 0x20,              // LDA #$1E; STA $2001
+        0xA2, 0x00,                                // LDX #0
+        0x8A, 0x9D, 0x00, 0x02,                    // fill: TXA; STA $0200,X  (Y = 0, 4, 8 ...)
+        0x49, 0x5A, 0x9D, 0x00, 0x03,              //       EOR #$5A; STA $0300,X
+        0xE8, 0xD0, 0xF4,                          //       INX; BNE fill
+        0xA9, 0x02, 0x8D, 0x14, 0x40,              // dma:  LDA #2; STA $4014
+        0xA9, 0x03, 0x8D, 0x14, 0x40,              //       LDA #3; STA $4014
+        0x4C, 0x13, 0x80,                          //       JMP dma
+    };
+    TestMachine exact, fast;
+    std::vector<uint16_t> pictures[2] = {std::vector<uint16_t>(256 * 240), std::vector<uint16_t>(256 * 240)};
+    TestMachine* machines[2] = {&exact, &fast};
+    for (int i = 0; i < 2; i++) {
+        TestMachine& t = *machines[i];
+        t.load_program(0x8000, program);
+        t.set_vector(0xFFFC, 0x8000);
+        t.c.exact_ppu_only = i == 0;
+        t.power();
+        t.c.current_frame = pictures[i].data();
+    }
+    for (int frame = 0; frame < 6; frame++) {
+        for (TestMachine* t : machines) {
+            t->c.m.frame_done = 0;
+            run_cpu(t->c);
+        }
+        ASSERT_EQ(std::memcmp(&exact.c.m, &fast.c.m, sizeof(Machine)), 0) << "frame " << frame;
+        ASSERT_EQ(pictures[0], pictures[1]) << "frame " << frame;
+    }
+    // More than eight entries per line: the evaluation really ran its full course.
+    EXPECT_EQ(exact.c.m.ppu.status & 0x20, 0x20);
 }
