@@ -168,6 +168,7 @@ static void dma_service(Console& c, uint16_t address) {
             if (m.oam_dma_pending && (n & 1) == 1) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
+                ppu_sync(c);  // the evaluation reads OAM as it stood before this write
                 m.ppu.oam[(m.ppu.oam_addr + n / 2) & 255] = latch;
                 m.open_bus = latch;  // the write to $2004 drives the bus
                 n++;
