@@ -30,7 +30,8 @@ std::string state_difference(const ApuState& x, const ApuState& y) {
         CMP(pending_length[i]) CMP(pending_halt[i]) CMP(pending_countdown[i])
     }
     CMP(dmc.irq_enable) CMP(dmc.loop) CMP(dmc.output_level) CMP(dmc.shift) CMP(dmc.bits_remaining)
-    CMP(dmc.sample_buffer) CMP(dmc.buffer_empty) CMP(dmc.silence) CMP(dmc.dmc_start_delay) CMP(dmc.period)
+    CMP(dmc.sample_buffer) CMP(dmc.buffer_empty) CMP(dmc.silence) CMP(dmc.dmc_start_delay) CMP(dmc.stop_delay)
+    CMP(dmc.end_delay) CMP(dmc.period)
     CMP(dmc.counter) CMP(dmc.sample_address) CMP(dmc.sample_length) CMP(dmc.current_address)
     CMP(dmc.bytes_remaining) CMP(frame_cycle) CMP(five_step) CMP(irq_inhibit) CMP(irq_repeat) CMP(last_4017)
     CMP(length_clocked) CMP(apu_parity) CMP(mix.accumulator) CMP(mix.count) CMP(mix.resample_phase)

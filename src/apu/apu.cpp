@@ -162,7 +162,7 @@ uint32_t quiet_span(const Console& c) {
     const ApuState& a = c.m.apu;
     const DmcChannel& d = a.dmc;
     if (a.irq_repeat || a.frame_clear_pending || a.frame_flag_masked || a.frame_write_delay ||
-        d.dmc_start_delay || d.stop_delay || (d.buffer_empty && d.bytes_remaining))
+        d.dmc_start_delay || d.stop_delay || d.end_delay || (d.buffer_empty && d.bytes_remaining))
         return 0;
     // Next frame-counter event: cycle fc + k is an event for the smallest k.
     const int32_t* s = c.timing->frame_steps;
@@ -274,6 +274,17 @@ void delayed_writes(ApuState& a) {
     a.mix_dirty = 1;
 }
 
+// A sample's end reaching a fetch request: one whose halt is still to come
+// is dropped; one whose halt cycle is this cycle ends after it; one further
+// along runs to its end.
+void cut_fetch(Machine& m) {
+    if (m.dmc_dma_pending && (m.dma_halt || m.dmc_dma_dummy)) {
+        if (m.dma_halt && !m.oam_dma_pending) m.dma_halt = 0;
+        m.dmc_dma_pending = 0;
+        m.dmc_dma_dummy = 0;
+    }
+}
+
 void full_step(Console& c) {
     Machine& m = c.m;
     ApuState& a = m.apu;
@@ -359,12 +370,14 @@ void full_step(Console& c) {
     if (d.stop_delay && --d.stop_delay == 0) {
         d.bytes_remaining = 0;
         d.dmc_start_delay = 0;
-        if (m.dmc_dma_pending && (m.dma_halt || m.dmc_dma_dummy)) {
-            if (m.dma_halt && !m.oam_dma_pending) m.dma_halt = 0;
-            m.dmc_dma_pending = 0;
-            m.dmc_dma_dummy = 0;
-        }
+        d.end_delay = 0;
+        cut_fetch(m);
     }
+    // The end of a sample by the fetch of its last byte reaches the fetch
+    // requests as late as a disable does: a request made meanwhile (the
+    // output unit emptied the buffer at once) halts the CPU for one cycle
+    // and ends there, or vanishes if its halt met a write cycle.
+    if (d.end_delay && --d.end_delay == 0) cut_fetch(m);
 
     // An enable written to $4015 lands now: a sample that had ended starts
     // again, and its first fetch (or one the output unit asked for while
@@ -372,11 +385,14 @@ void full_step(Console& c) {
     bool fetch_turn;
     if (d.dmc_start_delay) {
         fetch_turn = --d.dmc_start_delay == 0;
-        if (fetch_turn && !d.bytes_remaining) restart_sample(d);
+        if (fetch_turn && !d.bytes_remaining) {
+            restart_sample(d);
+            d.end_delay = 0;
+        }
     } else {
         fetch_turn = a.apu_parity;
     }
-    if (fetch_turn && !m.dmc_dma_pending && d.buffer_empty && d.bytes_remaining)
+    if (fetch_turn && !m.dmc_dma_pending && d.buffer_empty && (d.bytes_remaining || d.end_delay))
         m.dmc_dma_pending = m.dmc_dma_dummy = m.dma_halt = 1;
 
     mix_cycle(c);
@@ -565,10 +581,12 @@ void dmc_deliver(Console& c, uint8_t byte) {
     // The address counter wraps from $FFFF to $8000.
     d.current_address = static_cast<uint16_t>(((d.current_address + 1) & 0xFFFF) | 0x8000);
     if (--d.bytes_remaining == 0) {
-        if (d.loop)
+        if (d.loop) {
             restart_sample(d);
-        else if (d.irq_enable)
-            set_irq(m, IRQ_DMC);
+        } else {
+            if (d.irq_enable) set_irq(m, IRQ_DMC);
+            d.end_delay = a.apu_parity ? 3 : 2;
+        }
     }
 }
 
