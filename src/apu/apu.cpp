@@ -10,6 +10,8 @@
 // next full step or register write, so the results equal per-cycle stepping.
 #include "apu/apu.h"
 
+#include "apu/apu_clock.h"
+
 #include "apu/apu_tables.h"
 #include "apu/mixer.h"
 #include "core/console.h"
@@ -421,24 +423,50 @@ void set_pending_halt(ApuState& a, int ch, uint8_t halt) {
 
 }  // namespace
 
-void apu_step(Console& c) {
+void apu_full_step(Console& c) { full_step(c); }
+
+void apu_run_owed(Console& c) {
+    uint32_t n = c.apu_owed;
+    c.apu_owed = 0;
     ApuState& a = c.m.apu;
-    if (a.quiet_left && !c.exact_apu_only) {
-        a.quiet_left--;
-        a.lag++;
-        a.frame_cycle++;
-        a.apu_parity ^= 1;
-        mix_cycle(c);
-        return;
-    }
-    full_step(c);
+    a.quiet_left -= n;
+    a.lag += n;
+    a.frame_cycle += static_cast<int32_t>(n);
+    a.apu_parity ^= static_cast<uint8_t>(n & 1);
+    // The mix of n quiet cycles without a board sound hook, added one by one
+    // as mix_cycle does (the float sum must come out the same).
+    Mixer* mx = c.mixer;
+    if (!mx) return;
+    if (a.mix_dirty) mixer_refresh_levels(a);
+    float value = a.mix.mix_sum;
+    float sum = a.mix.accumulator;
+    for (uint32_t i = 0; i < n; i++) sum += value;
+    a.mix.accumulator = sum;
+    a.mix.count += n;
+    a.mix.resample_phase += n * mx->output_rate;
 }
 
+uint32_t apu_next_batch(const Console& c) {
+    if (c.links.expansion_audio || c.exact_apu_only) return 0;
+    uint32_t n = c.m.apu.quiet_left;
+    if (const Mixer* mx = c.mixer) {
+        uint32_t hz = c.timing->cpu_hz, phase = c.m.apu.mix.resample_phase, rate = mx->output_rate;
+        if (phase >= hz) return 0;
+        uint32_t to_sample = (hz - phase + rate - 1) / rate;  // cycles up to the one that completes a sample
+        if (to_sample - 1 < n) n = to_sample - 1;
+    }
+    return n;
+}
+
+void apu_step(Console& c) { apu_clock(c); }
+
 void apu_catch_up(Console& c) {
+    apu_sync(c);
     if (c.m.apu.lag) settle(c.m.apu);
 }
 
 void apu_write(Console& c, uint16_t address, uint8_t v) {
+    apu_sync(c);
     Machine& m = c.m;
     ApuState& a = m.apu;
     touch(a);
@@ -562,6 +590,7 @@ uint8_t apu_peek_status(Console& c) {
 }
 
 uint8_t apu_read_status(Console& c) {
+    apu_sync(c);
     uint8_t v = apu_peek_status(c);
     ApuState& a = c.m.apu;
     a.frame_clear_pending = 1;
@@ -570,6 +599,7 @@ uint8_t apu_read_status(Console& c) {
 }
 
 void dmc_deliver(Console& c, uint8_t byte) {
+    apu_sync(c);
     Machine& m = c.m;
     ApuState& a = m.apu;
     touch(a);
@@ -591,6 +621,7 @@ void dmc_deliver(Console& c, uint8_t byte) {
 }
 
 void apu_power_on(Console& c) {
+    c.apu_owed = c.apu_batch_left = 0;
     ApuState& a = c.m.apu;
     MixerState mix = a.mix;
     a = ApuState{};
@@ -610,6 +641,7 @@ void apu_power_on(Console& c) {
 }
 
 void apu_reset(Console& c) {
+    apu_sync(c);
     ApuState& a = c.m.apu;
     apu_write(c, 0x4015, 0);
     apu_write(c, 0x4017, a.last_4017);

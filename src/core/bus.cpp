@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "apu/apu.h"
+#include "apu/apu_clock.h"
 #include "cart/board.h"
 #include "cart/vs_system.h"
 #include "core/console.h"
@@ -21,8 +22,11 @@ void clock_tick(Console& c) {
             ppu_dot(c);
         }
     }
-    apu_step(c);
-    if (m.ports.cpu_out_pending) port_output_cycle(c);
+    apu_tick(c);
+    if (m.ports.cpu_out_pending) {
+        apu_sync(c);  // the port reads the APU cycle's half
+        port_output_cycle(c);
+    }
     if (c.links.cpu_cycle) c.links.cpu_cycle(c);
 }
 
@@ -148,6 +152,7 @@ static void dma_service(Console& c, uint16_t address) {
     unsigned n = 0;
     uint8_t latch = 0;
     while (m.dmc_dma_pending || m.oam_dma_pending) {
+        apu_sync(c);
         if (m.apu.apu_parity == 0) {
             if (m.dmc_dma_pending && !m.dma_halt && !m.dmc_dma_dummy) {
                 dma_cycle(c);
