@@ -12,7 +12,9 @@
 #include "input/ports.h"
 #include "ppu/ppu.h"
 
-void clock_tick(Console& c) {
+// One CPU cycle of the rest of the machine; inline in the CPU's own read
+// and write paths, the hottest callers.
+[[gnu::always_inline]] static inline void tick(Console& c) {
     Machine& m = c.m;
     m.cycle_count++;
     ppu_run_cycle(c);
@@ -29,6 +31,8 @@ void clock_tick(Console& c) {
     }
     if (c.links.cpu_cycle) c.links.cpu_cycle(c);
 }
+
+void clock_tick(Console& c) { tick(c); }
 
 void raise_nmi(Console& c) {
     Machine& m = c.m;
@@ -145,7 +149,8 @@ static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address, uint
     return v;
 }
 
-static void dma_service(Console& c, uint16_t address) {
+// Out of line: the CPU's read path stays small without it.
+[[gnu::noinline]] static void dma_service(Console& c, uint16_t address) {
     Machine& m = c.m;
     m.dma_port_read_done = 0;
     halt_cycle(c, address);
@@ -186,8 +191,8 @@ static void dma_service(Console& c, uint16_t address) {
 }
 
 uint8_t cpu_read(Console& c, uint16_t address) {
-    if (c.m.dma_halt) dma_service(c, address);
-    clock_tick(c);
+    if (__builtin_expect(c.m.dma_halt, 0)) dma_service(c, address);
+    tick(c);
     uint8_t v = bus_read(c, address);
     latch_read(c.m, address, v);
     if (c.bus_observer) c.bus_observer(c, address, v, false);
@@ -202,7 +207,7 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
 }
 
 void cpu_write(Console& c, uint16_t address, uint8_t value) {
-    clock_tick(c);
+    tick(c);
     Machine& m = c.m;
     m.open_bus = m.cpu_bus = value;
     if (c.bus_observer) c.bus_observer(c, address, value, true);
