@@ -426,8 +426,8 @@ void set_pending_halt(ApuState& a, int ch, uint8_t halt) {
 void apu_full_step(Console& c) { full_step(c); }
 
 void apu_run_owed(Console& c) {
-    uint32_t n = c.apu_owed;
-    c.apu_owed = 0;
+    uint32_t n = c.apu_batch - c.apu_batch_left;
+    c.apu_batch = c.apu_batch_left = 0;
     ApuState& a = c.m.apu;
     a.quiet_left -= n;
     a.lag += n;
@@ -436,11 +436,18 @@ void apu_run_owed(Console& c) {
     // The mix of n quiet cycles without a board sound hook, added one by one
     // as mix_cycle does (the float sum must come out the same).
     Mixer* mx = c.mixer;
-    if (!mx) return;
+    if (!mx || !n) return;
     if (a.mix_dirty) mixer_refresh_levels(a);
     float value = a.mix.mix_sum;
     float sum = a.mix.accumulator;
-    for (uint32_t i = 0; i < n; i++) sum += value;
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        sum += value;
+        sum += value;
+        sum += value;
+        sum += value;
+    }
+    for (; i < n; i++) sum += value;
     a.mix.accumulator = sum;
     a.mix.count += n;
     a.mix.resample_phase += n * mx->output_rate;
@@ -621,7 +628,7 @@ void dmc_deliver(Console& c, uint8_t byte) {
 }
 
 void apu_power_on(Console& c) {
-    c.apu_owed = c.apu_batch_left = 0;
+    c.apu_batch = c.apu_batch_left = 0;
     ApuState& a = c.m.apu;
     MixerState mix = a.mix;
     a = ApuState{};

@@ -10,7 +10,7 @@
 #include "apu/mixer.h"
 
 void apu_full_step(Console& c);
-// Runs the owed quiet cycles.
+// Runs the owed quiet cycles and ends the batch.
 void apu_run_owed(Console& c);
 // Quiet cycles after this one that may be owed: none with a board sound
 // hook (it runs every cycle), and never the cycle that completes a sample.
@@ -33,17 +33,15 @@ inline void apu_clock(Console& c) {
 inline void apu_tick(Console& c) {
     if (c.apu_batch_left) {
         c.apu_batch_left--;
-        c.apu_owed++;
         return;
     }
-    if (c.apu_owed) apu_run_owed(c);
+    if (c.apu_batch) apu_run_owed(c);
     apu_clock(c);
-    if (c.apu_batching) c.apu_batch_left = apu_next_batch(c);
+    if (c.apu_batching) c.apu_batch = c.apu_batch_left = apu_next_batch(c);
 }
 
 // The record up to date before it is read or changed from outside the
 // sound unit; the next cycle is stepped again.
 inline void apu_sync(Console& c) {
-    if (c.apu_owed) apu_run_owed(c);
-    c.apu_batch_left = 0;
+    if (c.apu_batch) apu_run_owed(c);
 }
