@@ -78,7 +78,8 @@ bool apu_valid(const Console& c, const ApuState& a) {
 
     const DmcChannel& d = a.dmc;
     if (!flag(d.irq_enable) || !flag(d.loop) || d.output_level > 0x7F || d.bits_remaining < 1 ||
-        d.bits_remaining > 8 || !flag(d.buffer_empty) || !flag(d.silence) || d.dmc_start_delay > 3)
+        d.bits_remaining > 8 || !flag(d.buffer_empty) || !flag(d.silence) || d.dmc_start_delay > 3 ||
+        d.stop_delay > 3 || d.end_delay > 3)
         return false;
     if ((!one_of(d.period, kDmcRatesPal) && !one_of(d.period, kDmcRatesNtsc)) || d.counter > kDmcRatesNtsc[0])
         return false;

@@ -163,7 +163,6 @@ struct ExpectedFailure {
     const char* reason;
 };
 const ExpectedFailure kExpectedFailures[] = {
-    {"Implicit DMA Abort", "a one-byte sample emptied right after its fetch makes no aborted DMA cycle"},
     {"$2002 flag timing",
      "bits 5-6 are sampled at the end of the read and clear with bit 7; a later case (code 2) still differs"},
     {"Stale Sprite Shift Regs", "the slots freeze while rendering is off; a later case (code 3) still differs"},
