@@ -30,7 +30,8 @@ std::string state_difference(const ApuState& x, const ApuState& y) {
         CMP(pending_length[i]) CMP(pending_halt[i]) CMP(pending_countdown[i])
     }
     CMP(dmc.irq_enable) CMP(dmc.loop) CMP(dmc.output_level) CMP(dmc.shift) CMP(dmc.bits_remaining)
-    CMP(dmc.sample_buffer) CMP(dmc.buffer_empty) CMP(dmc.silence) CMP(dmc.dmc_start_delay) CMP(dmc.period)
+    CMP(dmc.sample_buffer) CMP(dmc.buffer_empty) CMP(dmc.silence) CMP(dmc.dmc_start_delay) CMP(dmc.stop_delay)
+    CMP(dmc.end_delay) CMP(dmc.period)
     CMP(dmc.counter) CMP(dmc.sample_address) CMP(dmc.sample_length) CMP(dmc.current_address)
     CMP(dmc.bytes_remaining) CMP(frame_cycle) CMP(five_step) CMP(irq_inhibit) CMP(irq_repeat) CMP(last_4017)
     CMP(length_clocked) CMP(apu_parity) CMP(mix.accumulator) CMP(mix.count) CMP(mix.resample_phase)
@@ -250,3 +251,39 @@ TEST(ApuSkip, TestRomsMatchPerCycleStepping) {
 }
 
 }  // namespace
+
+// The frame loop owes quiet sound-unit cycles and runs them in batches;
+// the same programs stepped cycle by cycle outside it (no batches) give the
+// same sample stream and, at every frame's end, the same sound-unit record.
+TEST(ApuSkip, FrameLoopBatchesMatchCycleByCycle) {
+    int ran = 0;
+    for (const char* rom : {"apu_mixer/dmc.nes", "apu_mixer/square.nes", "dmc_dma_during_read4/dma_4016_read.nes",
+                            "spritecans-2011/spritecans.nes"}) {
+        if (!testrom_exists(rom)) continue;
+        RomRun batched, stepped;
+        ASSERT_TRUE(batched.load(rom)) << batched.error;
+        ASSERT_TRUE(stepped.load(rom)) << stepped.error;
+        power_on(batched.c);
+        power_on(stepped.c);
+        for (int frame = 0; frame < 150; frame++) {
+            batched.c.m.frame_done = 0;
+            run_cpu(batched.c);
+            batched.drain();
+            stepped.c.m.frame_done = 0;
+            do {
+                cpu_step(stepped.c);
+            } while (!stepped.c.m.frame_done);
+            stepped.drain();
+            const ApuState& x = batched.c.m.apu;
+            const ApuState& y = stepped.c.m.apu;
+            ASSERT_EQ(state_difference(x, y), "") << rom << " frame " << frame;
+            ASSERT_EQ(x.lag, y.lag) << rom << " frame " << frame;
+            ASSERT_EQ(x.quiet_left, y.quiet_left) << rom << " frame " << frame;
+            ASSERT_EQ(batched.c.m.cycle_count, stepped.c.m.cycle_count) << rom << " frame " << frame;
+        }
+        EXPECT_TRUE(batched.samples == stepped.samples) << rom;
+        EXPECT_GT(batched.samples.size(), 100000u) << rom;
+        ran++;
+    }
+    if (!ran) GTEST_SKIP() << "the public test programs are not in " << VELTO_TESTROMS_DIR;
+}

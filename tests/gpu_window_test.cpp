@@ -43,18 +43,21 @@ std::string slurp(const std::string& path) {
 
 }  // namespace
 
-// Filters 0-6 and 10-20 run as shader passes and tone and blending as the
-// last pass: the window equals the processor path's pixel for pixel (Super
-// xBR, which works in floats, within 1), at a size with whole-number
-// scaling and at the default 800 x 720 (bilinear scaling for the smooth
-// filters).
+// Every filter runs as shader passes and tone and blending as the last
+// pass, the overlay is made by a shader, and the effects (smear, overlay,
+// glow through render targets, curvature as a mesh) draw through the
+// program's renderer: the window
+// equals the processor path's pixel for pixel (the float work, Super xBR,
+// the NTSC signal sums and the effect presets, within 1), at a size with
+// whole-number scaling and at the default 800 x 720 (bilinear scaling for
+// the smooth filters).
 TEST(GpuWindow, ScreenshotsEqualTheProcessorPath) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
     std::string dir = temp_dir();
     struct Case {
         const char* vfset;
         const char* size;
-        int tolerance = 0;  // Super xBR works in floats: within 1
+        int tolerance = 0;  // float work: within 1
     };
     const Case cases[] = {
         {"0 0 0 0 0 0 0 0 0 100 100", "800x720"},   {"1 0 0 0 0 0 0 0 3 135 110", "800x720"},
@@ -65,6 +68,16 @@ TEST(GpuWindow, ScreenshotsEqualTheProcessorPath) {
         {"13 0 0 0 0 0 0 0 0 100 100", "1024x960"}, {"15 0 0 0 0 0 0 0 4 120 90", "800x720"},
         {"17 0 0 0 0 0 0 0 0 100 100", "800x720"},  {"19 0 0 0 0 0 0 0 0 100 100", "1024x960"},
         {"20 0 0 0 0 0 0 0 0 100 100", "1024x960", 1},
+        // The signal filters (composite with a tone, S-Video, RF in a look).
+        {"7 0 0 0 0 0 0 0 0 120 105", "800x720", 1},   {"8 0 0 0 0 0 0 0 0 100 100", "1024x960", 1},
+        {"9 0 0 0 0 0 0 0 1 100 100", "1024x960", 1},
+        // Effects: CRT TV (glow, curve, slot mask, vignette), glow alone,
+        // curve with smear, and Old portable TV (blending, strong curve).
+        {"7 10 2 8 0 0 6 1 0 120 105", "800x720", 1},  {"0 0 0 0 0 0 20 0 0 100 100", "800x720", 1},
+        {"2 0 0 20 0 10 0 0 0 100 100", "1024x720", 1}, {"9 10 3 14 1 10 12 1 0 115 95", "800x720", 1},
+        // The overlay shader: scanlines not a multiple of 5 with the grille,
+        // the LCD grid with vignette at an odd size.
+        {"0 7 1 0 0 0 0 0 0 100 100", "800x720", 1},   {"0 13 4 0 0 0 0 1 0 100 100", "1024x963", 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.vfset);
@@ -132,6 +145,20 @@ TEST(GpuWindow, FailuresFallBackWithTheirReason) {
     EXPECT_NE(out.find("VeltoNES: GPU path off (--gpu off): CPU filters, SDL renderer\n"), std::string::npos) << out;
     EXPECT_EQ(out.find("GPU path not available"), std::string::npos) << out;
     EXPECT_NE(out.find("gpu-shot: cpu filter 0 -> "), std::string::npos) << out;
+}
+
+// A screenshot that cannot be written says so, never prints the success
+// line, and fails the run.
+TEST(GpuWindow, UnwritableScreenshotFailsTheRun) {
+    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
+    std::string path = temp_dir() + "no_such_folder/shot.ppm";
+    int status = 0;
+    std::string out = run("SDL_AUDIODRIVER=dummy VELTO_SHOT='" + path + "' VELTO_SHOT_PATTERN=1 VELTO_SHOT_SIZE=320x240 "
+                          "xvfb-run -a -s '-screen 0 1280x1024x24' '" + VELTO_PROGRAM + "' --test '" + kDemo + "' 3 2>&1",
+                          &status);
+    EXPECT_NE(out.find("VeltoNES: could not write " + path + "\n"), std::string::npos) << out;
+    EXPECT_EQ(out.find("gpu-shot: "), std::string::npos) << out;
+    EXPECT_NE(status, 0) << out;
 }
 
 // A shader file from VELTO_GPU_SHADERS replaces the built-in text; one over

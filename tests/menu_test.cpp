@@ -200,6 +200,16 @@ TEST_F(MenuTest, SavingTheQuickSlotAsksTheEmulationThreadAndCloses) {
     EXPECT_FALSE(m.open);
 }
 
+// The GPU fallback's notice names the reason and shows for 4 seconds.
+TEST_F(MenuTest, GpuFallbackNoticeGivesTheReasonForFourSeconds) {
+    m.now_ms = 500;
+    show_notice(m, NOTICE_GPU, "forced by VELTO_GPU_FAIL");
+    m.now_ms = 500 + 3999;
+    EXPECT_EQ(notice_text(m), "GPU off (forced by VELTO_GPU_FAIL) - CPU filters in use");
+    m.now_ms = 500 + 4000;
+    EXPECT_EQ(notice_text(m), "");
+}
+
 TEST_F(MenuTest, RadioAndCheckItemsChangeAndWriteTheSettings) {
     game(false);
     menu_open_bar(m);

@@ -290,7 +290,7 @@ const Exception* exception_for(const std::string& path) {
 void clear_line_fields(Machine& m) {
     PpuState& p = m.ppu;
     p.line_target = p.s0_hit_dot = 0;
-    p.line_start_v = p.line_eval_dot = p.line_sprite_clock = 0;
+    p.line_start_v = p.line_sprite_clock = 0;
     p.line_drawn = 0;
 }
 

@@ -202,7 +202,9 @@ TEST(PpuRender, OverflowFlagAtTheScannedDot) {
             while (f.p.scanline == 49) {
                 int d = f.p.dot;
                 f.tick();
-                if (!set_at && (f.p.status & 0x20)) set_at = d;
+                // Through the register: the fast paths run the evaluation
+                // behind the dots and bring it up to date when it is read.
+                if (!set_at && (ppu_peek_register(f.c, 2) & 0x20)) set_at = d;
             }
             if (k.dot == 0) {
                 EXPECT_EQ(set_at, 0) << k.name;
@@ -218,9 +220,9 @@ TEST(PpuRender, OverflowFlagAtTheScannedDot) {
             for (auto [at, value] : k.bytes) g.p.oam[at] = value;
             g.write(1, 0x18);
             g.run_to(49, k.dot);
-            EXPECT_EQ(g.p.status & 0x20, 0) << k.name;
+            EXPECT_EQ(ppu_peek_register(g.c, 2) & 0x20, 0) << k.name;
             ppu_dot(g.c);
-            EXPECT_EQ(g.p.status & 0x20, 0x20) << k.name;
+            EXPECT_EQ(ppu_peek_register(g.c, 2) & 0x20, 0x20) << k.name;
         }
     }
 }

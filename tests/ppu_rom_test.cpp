@@ -6,6 +6,7 @@
 
 #include <cctype>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <iterator>
@@ -18,6 +19,7 @@
 #include "core/bus.h"
 #include "core/console.h"
 #include "core/cpu.h"
+#include "test_machine.h"
 
 namespace {
 
@@ -346,3 +348,103 @@ std::string diff_name(const ::testing::TestParamInfo<DiffCase>& info) {
 INSTANTIATE_TEST_SUITE_P(Programs, PpuFastPaths, ::testing::ValuesIn(kDiffRoms), diff_name);
 
 }  // namespace
+
+// ---- own picture-unit programs (tests/fixtures/ppu) ----
+
+namespace {
+
+const std::string kPpuFixtures = std::string(VELTO_SOURCE_DIR) + "/tests/fixtures/ppu/";
+
+// Rows of the picture that hold a cell of colour `colour`.
+std::vector<int> rows_with(const std::vector<uint16_t>& picture, uint16_t colour) {
+    std::vector<int> rows;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 256; x++)
+            if ((picture[y * 256 + x] & 0x3F) == colour) {
+                rows.push_back(y);
+                break;
+            }
+    return rows;
+}
+
+}  // namespace
+
+// serial_in.s switches rendering off and on over lines 81-118 of an empty
+// background: the high pattern plane's serial 1s show as white (colour 2,
+// $30) where a reload was skipped, and only there. Both the plain dot
+// sequence and the fast paths draw the same.
+TEST(PpuPrograms, BackgroundSerialInputShowsWhereReloadsWereSkipped) {
+    for (bool exact : {true, false}) {
+        RomMachine r;
+        r.c.exact_ppu_only = exact;
+        ASSERT_TRUE(r.load(kPpuFixtures + "serial_in.nes")) << r.error;
+        for (int frame = 0; frame < 8; frame++) r.run_frame();
+        ASSERT_EQ(r.status6000(), 0);
+        const std::vector<int> rows = rows_with(r.picture, 0x30);
+        ASSERT_GE(rows.size(), 8u) << "exact " << exact;
+        EXPECT_GE(rows.front(), 80) << "exact " << exact;
+        EXPECT_LE(rows.back(), 120) << "exact " << exact;
+        // Each white run is at most the 8 serial bits that passed a skipped reload.
+        for (int y : rows) {
+            int run = 0;
+            for (int x = 0; x < 256; x++) {
+                run = (r.picture[y * 256 + x] & 0x3F) == 0x30 ? run + 1 : 0;
+                EXPECT_LE(run, 8) << "row " << y << " column " << x;
+            }
+        }
+    }
+}
+
+TEST(PpuPrograms, CommittedImagesMatchTheirSource) {
+    if (std::system("command -v ca65 >/dev/null 2>&1 && command -v ld65 >/dev/null 2>&1") != 0)
+        GTEST_SKIP() << "cc65 is not installed";
+    const std::string dir = ::testing::TempDir();
+    for (const char* name : {"serial_in"}) {
+        const std::string obj = dir + name + ".o", img = dir + name + ".nes";
+        const std::string cmd = "ca65 '" + kPpuFixtures + name + ".s' -o '" + obj + "' && ld65 -C '" + kPpuFixtures +
+                                "ppu.cfg' '" + obj + "' -o '" + img + "'";
+        ASSERT_EQ(std::system(cmd.c_str()), 0) << name;
+        std::ifstream a(img, std::ios::binary), b(kPpuFixtures + name + ".nes", std::ios::binary);
+        const std::string built((std::istreambuf_iterator<char>(a)), std::istreambuf_iterator<char>());
+        const std::string kept((std::istreambuf_iterator<char>(b)), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(built == kept) << "tests/fixtures/ppu/" << name << ".nes is older than " << name << ".s";
+    }
+}
+
+// OAM DMA all through the frame, alternating two different pages, while the
+// fast paths run the sprite evaluation behind the dots: each DMA write first
+// brings the evaluation up to date, so the plain dot sequence and the fast
+// paths end every frame with the same machine and picture.
+TEST(PpuFastPathsOamDma, MatchPlainDotsWhileOamChangesMidLine) {
+    const std::vector<uint8_t> program = {
+        0xA9, 0x1E, 0x8D, 0x01, 0x20,              // LDA #$1E; STA $2001
+        0xA2, 0x00,                                // LDX #0
+        0x8A, 0x9D, 0x00, 0x02,                    // fill: TXA; STA $0200,X  (Y = 0, 4, 8 ...)
+        0x49, 0x5A, 0x9D, 0x00, 0x03,              //       EOR #$5A; STA $0300,X
+        0xE8, 0xD0, 0xF4,                          //       INX; BNE fill
+        0xA9, 0x02, 0x8D, 0x14, 0x40,              // dma:  LDA #2; STA $4014
+        0xA9, 0x03, 0x8D, 0x14, 0x40,              //       LDA #3; STA $4014
+        0x4C, 0x13, 0x80,                          //       JMP dma
+    };
+    TestMachine exact, fast;
+    std::vector<uint16_t> pictures[2] = {std::vector<uint16_t>(256 * 240), std::vector<uint16_t>(256 * 240)};
+    TestMachine* machines[2] = {&exact, &fast};
+    for (int i = 0; i < 2; i++) {
+        TestMachine& t = *machines[i];
+        t.load_program(0x8000, program);
+        t.set_vector(0xFFFC, 0x8000);
+        t.c.exact_ppu_only = i == 0;
+        t.power();
+        t.c.current_frame = pictures[i].data();
+    }
+    for (int frame = 0; frame < 6; frame++) {
+        for (TestMachine* t : machines) {
+            t->c.m.frame_done = 0;
+            run_cpu(t->c);
+        }
+        ASSERT_EQ(std::memcmp(&exact.c.m, &fast.c.m, sizeof(Machine)), 0) << "frame " << frame;
+        ASSERT_EQ(pictures[0], pictures[1]) << "frame " << frame;
+    }
+    // More than eight entries per line: the evaluation really ran its full course.
+    EXPECT_EQ(exact.c.m.ppu.status & 0x20, 0x20);
+}

@@ -116,7 +116,8 @@ TEST(PpuSpritePipeline, MisalignedEvaluation) {
 }
 
 // $2004 while rendering shows the pipeline's data path; writes do not store
-// and step OAMADDR by a whole entry; dots 257-320 hold OAMADDR at 0.
+// and step OAMADDR to the start of the next entry; dots 257-320 hold OAMADDR
+// at 0.
 TEST(PpuSpritePipeline, OamDataDuringRendering) {
     Scene s(false);
     PpuFixture& f = s.f;
@@ -145,9 +146,9 @@ TEST(PpuSpritePipeline, OamDataDuringRendering) {
     ppu_dot(f.c);
     EXPECT_EQ(f.p.oam_addr, 0);
     f.run_to(30, 330);
-    f.write(3, 0x10);
+    f.write(3, 0x11);  // misaligned: the step lands on the next entry's first byte
     f.write(4, 0xAB);
-    EXPECT_EQ(f.p.oam[0x10], 0xF0);
+    EXPECT_EQ(f.p.oam[0x11], 0xF0);
     EXPECT_EQ(f.p.oam_addr, 0x14);
     // Outside rendering the write stores and steps one byte.
     f.run_to(245, 0);
@@ -194,6 +195,33 @@ TEST(PpuSpritePipeline, SlotsFreezeWhileRenderingIsOff) {
     f.write(1, 0x1E);
     f.run_to(52, 0);
     EXPECT_EQ(s.sprite_columns(51), span(200, 8));
+}
+
+// The slots' X counters take their entries' X at dot 339. Rendering off from
+// dot 283 of line 50 (after slot 0 loaded) and back on before dot 339 keeps
+// the sprite at its X; back on only during line 51, the counters stay at 0
+// and the sprite shows from the first rendered dot.
+TEST(PpuSpritePipeline, XCountersLoadAtDot339) {
+    struct Case {
+        int on_line, on_dot;
+        std::vector<int> columns;
+    };
+    const Case cases[] = {
+        {50, 334, span(128, 8)},  // takes effect at dot 337
+        {51, 100, span(101, 8)},  // first rendered column 101
+    };
+    for (const Case& k : cases) {
+        Scene s(false);
+        PpuFixture& f = s.f;
+        set_sprite(f, 0, 50, 2, 0, 128);
+        f.write(1, 0x1E);
+        f.run_to(50, 280);
+        f.write(1, 0x00);
+        f.run_to(k.on_line, k.on_dot);
+        f.write(1, 0x1E);
+        f.run_to(52, 0);
+        EXPECT_EQ(s.sprite_columns(51), k.columns) << "on at line " << k.on_line << " dot " << k.on_dot;
+    }
 }
 
 // $2001 reaches the pipeline on the third dot after the write.

@@ -182,15 +182,20 @@ TEST(SaveState, SoundUnitFieldsAreChecked) {
 }
 
 // Every failure gives its reason, for the window title and the log.
-// A state of the format before the sprite pipeline is refused by name.
+// States of the earlier formats (version 2 before the sprite pipeline,
+// version 3 before the lazy evaluation and the dot-339 X counters, whose
+// bytes it left zero) are refused by name.
 TEST(SaveState, OlderFormatIsRefusedWithAClearMessage) {
     StateFixture f;
     f.frames(2);
-    std::string bytes = state_bytes(f.t.c, f.t.cart);
-    bytes[4] = 2;
-    std::string why;
-    EXPECT_FALSE(load_state_bytes(f.t.c, f.t.cart, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why));
-    EXPECT_EQ(why, "made by an older version of the emulator, whose states this one cannot read");
+    for (char older : {2, 3}) {
+        std::string bytes = state_bytes(f.t.c, f.t.cart);
+        bytes[4] = older;
+        std::string why;
+        EXPECT_FALSE(
+            load_state_bytes(f.t.c, f.t.cart, reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size(), &why));
+        EXPECT_EQ(why, "made by an older version of the emulator, whose states this one cannot read") << int(older);
+    }
 }
 
 TEST(SaveState, FailuresSayWhy) {

@@ -112,36 +112,39 @@ TEST(WindowEffects, PresetsShowDifferentPictures) {
 // Smear on a curved picture stays inside the curved shape: with the
 // picture in its 8:7 rectangle inside a wider window, the side bars stay
 // black, and the corners the curve leaves free stay as they are without
-// smear. Curvature is drawn on the processor path only (--gpu off).
+// smear. Both drawing paths.
 TEST(WindowEffects, SmearOnACurvedPictureStaysInside) {
     if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: window tests skipped";
-    Ppm curved, smeared;
-    ASSERT_TRUE(shoot("curve_only", "1024x720", "--gpu off --curve 100", curved, 0));
-    ASSERT_TRUE(shoot("curve_smear", "1024x720", "--gpu off --curve 100 --smoothing 2.0", smeared, 0));
-    ASSERT_EQ(smeared.w, 1024);
-    // The picture's own columns: where the unsmeared curved picture shows anything.
-    int left = 1024, right = -1;
-    for (int y = 0; y < 720; y++)
-        for (int x = 0; x < 1024; x++) {
-            size_t at = (static_cast<size_t>(y) * 1024 + x) * 3;
-            if (curved.rgb[at] | curved.rgb[at + 1] | curved.rgb[at + 2]) {
-                left = std::min(left, x);
-                right = std::max(right, x);
+    for (const std::string path : {"", "--gpu off "}) {
+        SCOPED_TRACE(path);
+        Ppm curved, smeared;
+        ASSERT_TRUE(shoot("curve_only", "1024x720", path + "--curve 100", curved, 0));
+        ASSERT_TRUE(shoot("curve_smear", "1024x720", path + "--curve 100 --smoothing 2.0", smeared, 0));
+        ASSERT_EQ(smeared.w, 1024);
+        // The picture's own columns: where the unsmeared curved picture shows anything.
+        int left = 1024, right = -1;
+        for (int y = 0; y < 720; y++)
+            for (int x = 0; x < 1024; x++) {
+                size_t at = (static_cast<size_t>(y) * 1024 + x) * 3;
+                if (curved.rgb[at] | curved.rgb[at + 1] | curved.rgb[at + 2]) {
+                    left = std::min(left, x);
+                    right = std::max(right, x);
+                }
             }
-        }
-    ASSERT_GT(left, 50);
-    ASSERT_LT(right, 1024 - 50);
-    int outside = 0, corner_changes = 0;
-    for (int y = 0; y < 720; y++)
-        for (int x = 0; x < 1024; x++) {
-            size_t at = (static_cast<size_t>(y) * 1024 + x) * 3;
-            bool lit = smeared.rgb[at] | smeared.rgb[at + 1] | smeared.rgb[at + 2];
-            if ((x < left || x > right) && lit) outside++;
-            // In the corners the curve leaves free, smear adds nothing.
-            bool corner = (y < 20 || y >= 700) && (x < left + 20 || x > right - 20);
-            bool was_lit = curved.rgb[at] | curved.rgb[at + 1] | curved.rgb[at + 2];
-            if (corner && !was_lit && lit) corner_changes++;
-        }
-    EXPECT_EQ(outside, 0);
-    EXPECT_EQ(corner_changes, 0);
+        ASSERT_GT(left, 50);
+        ASSERT_LT(right, 1024 - 50);
+        int outside = 0, corner_changes = 0;
+        for (int y = 0; y < 720; y++)
+            for (int x = 0; x < 1024; x++) {
+                size_t at = (static_cast<size_t>(y) * 1024 + x) * 3;
+                bool lit = smeared.rgb[at] | smeared.rgb[at + 1] | smeared.rgb[at + 2];
+                if ((x < left || x > right) && lit) outside++;
+                // In the corners the curve leaves free, smear adds nothing.
+                bool corner = (y < 20 || y >= 700) && (x < left + 20 || x > right - 20);
+                bool was_lit = curved.rgb[at] | curved.rgb[at + 1] | curved.rgb[at + 2];
+                if (corner && !was_lit && lit) corner_changes++;
+            }
+        EXPECT_EQ(outside, 0);
+        EXPECT_EQ(corner_changes, 0);
+    }
 }

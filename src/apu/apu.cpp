@@ -10,6 +10,8 @@
 // next full step or register write, so the results equal per-cycle stepping.
 #include "apu/apu.h"
 
+#include "apu/apu_clock.h"
+
 #include "apu/apu_tables.h"
 #include "apu/mixer.h"
 #include "core/console.h"
@@ -162,7 +164,7 @@ uint32_t quiet_span(const Console& c) {
     const ApuState& a = c.m.apu;
     const DmcChannel& d = a.dmc;
     if (a.irq_repeat || a.frame_clear_pending || a.frame_flag_masked || a.frame_write_delay ||
-        d.dmc_start_delay || d.stop_delay || (d.buffer_empty && d.bytes_remaining))
+        d.dmc_start_delay || d.stop_delay || d.end_delay || (d.buffer_empty && d.bytes_remaining))
         return 0;
     // Next frame-counter event: cycle fc + k is an event for the smallest k.
     const int32_t* s = c.timing->frame_steps;
@@ -274,6 +276,17 @@ void delayed_writes(ApuState& a) {
     a.mix_dirty = 1;
 }
 
+// A sample's end reaching a fetch request: one whose halt is still to come
+// is dropped; one whose halt cycle is this cycle ends after it; one further
+// along runs to its end.
+void cut_fetch(Machine& m) {
+    if (m.dmc_dma_pending && (m.dma_halt || m.dmc_dma_dummy)) {
+        if (m.dma_halt && !m.oam_dma_pending) m.dma_halt = 0;
+        m.dmc_dma_pending = 0;
+        m.dmc_dma_dummy = 0;
+    }
+}
+
 void full_step(Console& c) {
     Machine& m = c.m;
     ApuState& a = m.apu;
@@ -359,12 +372,14 @@ void full_step(Console& c) {
     if (d.stop_delay && --d.stop_delay == 0) {
         d.bytes_remaining = 0;
         d.dmc_start_delay = 0;
-        if (m.dmc_dma_pending && (m.dma_halt || m.dmc_dma_dummy)) {
-            if (m.dma_halt && !m.oam_dma_pending) m.dma_halt = 0;
-            m.dmc_dma_pending = 0;
-            m.dmc_dma_dummy = 0;
-        }
+        d.end_delay = 0;
+        cut_fetch(m);
     }
+    // The end of a sample by the fetch of its last byte reaches the fetch
+    // requests as late as a disable does: a request made meanwhile (the
+    // output unit emptied the buffer at once) halts the CPU for one cycle
+    // and ends there, or vanishes if its halt met a write cycle.
+    if (d.end_delay && --d.end_delay == 0) cut_fetch(m);
 
     // An enable written to $4015 lands now: a sample that had ended starts
     // again, and its first fetch (or one the output unit asked for while
@@ -372,11 +387,14 @@ void full_step(Console& c) {
     bool fetch_turn;
     if (d.dmc_start_delay) {
         fetch_turn = --d.dmc_start_delay == 0;
-        if (fetch_turn && !d.bytes_remaining) restart_sample(d);
+        if (fetch_turn && !d.bytes_remaining) {
+            restart_sample(d);
+            d.end_delay = 0;
+        }
     } else {
         fetch_turn = a.apu_parity;
     }
-    if (fetch_turn && !m.dmc_dma_pending && d.buffer_empty && d.bytes_remaining)
+    if (fetch_turn && !m.dmc_dma_pending && d.buffer_empty && (d.bytes_remaining || d.end_delay))
         m.dmc_dma_pending = m.dmc_dma_dummy = m.dma_halt = 1;
 
     mix_cycle(c);
@@ -405,24 +423,57 @@ void set_pending_halt(ApuState& a, int ch, uint8_t halt) {
 
 }  // namespace
 
-void apu_step(Console& c) {
+void apu_full_step(Console& c) { full_step(c); }
+
+void apu_run_owed(Console& c) {
+    uint32_t n = c.apu_batch - c.apu_batch_left;
+    c.apu_batch = c.apu_batch_left = 0;
     ApuState& a = c.m.apu;
-    if (a.quiet_left && !c.exact_apu_only) {
-        a.quiet_left--;
-        a.lag++;
-        a.frame_cycle++;
-        a.apu_parity ^= 1;
-        mix_cycle(c);
-        return;
+    a.quiet_left -= n;
+    a.lag += n;
+    a.frame_cycle += static_cast<int32_t>(n);
+    a.apu_parity ^= static_cast<uint8_t>(n & 1);
+    // The mix of n quiet cycles without a board sound hook, added one by one
+    // as mix_cycle does (the float sum must come out the same).
+    Mixer* mx = c.mixer;
+    if (!mx || !n) return;
+    if (a.mix_dirty) mixer_refresh_levels(a);
+    float value = a.mix.mix_sum;
+    float sum = a.mix.accumulator;
+    uint32_t i = 0;
+    for (; i + 4 <= n; i += 4) {
+        sum += value;
+        sum += value;
+        sum += value;
+        sum += value;
     }
-    full_step(c);
+    for (; i < n; i++) sum += value;
+    a.mix.accumulator = sum;
+    a.mix.count += n;
+    a.mix.resample_phase += n * mx->output_rate;
 }
 
+uint32_t apu_next_batch(const Console& c) {
+    if (c.links.expansion_audio || c.exact_apu_only) return 0;
+    uint32_t n = c.m.apu.quiet_left;
+    if (const Mixer* mx = c.mixer) {
+        uint32_t hz = c.timing->cpu_hz, phase = c.m.apu.mix.resample_phase, rate = mx->output_rate;
+        if (phase >= hz) return 0;
+        uint32_t to_sample = (hz - phase + rate - 1) / rate;  // cycles up to the one that completes a sample
+        if (to_sample - 1 < n) n = to_sample - 1;
+    }
+    return n;
+}
+
+void apu_step(Console& c) { apu_clock(c); }
+
 void apu_catch_up(Console& c) {
+    apu_sync(c);
     if (c.m.apu.lag) settle(c.m.apu);
 }
 
 void apu_write(Console& c, uint16_t address, uint8_t v) {
+    apu_sync(c);
     Machine& m = c.m;
     ApuState& a = m.apu;
     touch(a);
@@ -546,6 +597,7 @@ uint8_t apu_peek_status(Console& c) {
 }
 
 uint8_t apu_read_status(Console& c) {
+    apu_sync(c);
     uint8_t v = apu_peek_status(c);
     ApuState& a = c.m.apu;
     a.frame_clear_pending = 1;
@@ -554,6 +606,7 @@ uint8_t apu_read_status(Console& c) {
 }
 
 void dmc_deliver(Console& c, uint8_t byte) {
+    apu_sync(c);
     Machine& m = c.m;
     ApuState& a = m.apu;
     touch(a);
@@ -565,14 +618,17 @@ void dmc_deliver(Console& c, uint8_t byte) {
     // The address counter wraps from $FFFF to $8000.
     d.current_address = static_cast<uint16_t>(((d.current_address + 1) & 0xFFFF) | 0x8000);
     if (--d.bytes_remaining == 0) {
-        if (d.loop)
+        if (d.loop) {
             restart_sample(d);
-        else if (d.irq_enable)
-            set_irq(m, IRQ_DMC);
+        } else {
+            if (d.irq_enable) set_irq(m, IRQ_DMC);
+            d.end_delay = a.apu_parity ? 3 : 2;
+        }
     }
 }
 
 void apu_power_on(Console& c) {
+    c.apu_batch = c.apu_batch_left = 0;
     ApuState& a = c.m.apu;
     MixerState mix = a.mix;
     a = ApuState{};
@@ -592,6 +648,7 @@ void apu_power_on(Console& c) {
 }
 
 void apu_reset(Console& c) {
+    apu_sync(c);
     ApuState& a = c.m.apu;
     apu_write(c, 0x4015, 0);
     apu_write(c, 0x4017, a.last_4017);

@@ -24,7 +24,8 @@ struct DmcChannel {
     uint8_t output_level, shift, bits_remaining, sample_buffer, buffer_empty, silence;
     uint8_t dmc_start_delay;  // 0-3 cycles until a $4015 enable reaches the DMC (0: none)
     uint8_t stop_delay;       // cycles until a $4015 write's disable takes effect (0: none)
-    uint8_t reserved[2];
+    uint8_t end_delay;        // cycles until the fetch of a sample's last byte reaches the fetch requests (0: none)
+    uint8_t reserved[1];
     uint32_t period, counter;
     uint16_t sample_address, sample_length, current_address, bytes_remaining;
 };

@@ -4,15 +4,17 @@
 #include <cstring>
 
 #include "apu/apu.h"
+#include "apu/apu_clock.h"
 #include "cart/board.h"
 #include "cart/vs_system.h"
 #include "core/console.h"
 #include "core/cpu.h"
 #include "input/ports.h"
 #include "ppu/ppu.h"
-#include "ppu/ppu_line.h"
 
-void clock_tick(Console& c) {
+// One CPU cycle of the rest of the machine; inline in the CPU's own read
+// and write paths, the hottest callers.
+[[gnu::always_inline]] static inline void tick(Console& c) {
     Machine& m = c.m;
     m.cycle_count++;
     ppu_run_cycle(c);
@@ -22,10 +24,15 @@ void clock_tick(Console& c) {
             ppu_dot(c);
         }
     }
-    apu_step(c);
-    if (m.ports.cpu_out_pending) port_output_cycle(c);
+    apu_tick(c);
+    if (m.ports.cpu_out_pending) {
+        apu_sync(c);  // the port reads the APU cycle's half
+        port_output_cycle(c);
+    }
     if (c.links.cpu_cycle) c.links.cpu_cycle(c);
 }
+
+void clock_tick(Console& c) { tick(c); }
 
 void raise_nmi(Console& c) {
     Machine& m = c.m;
@@ -142,13 +149,15 @@ static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address, uint
     return v;
 }
 
-static void dma_service(Console& c, uint16_t address) {
+// Out of line: the CPU's read path stays small without it.
+[[gnu::noinline]] static void dma_service(Console& c, uint16_t address) {
     Machine& m = c.m;
     m.dma_port_read_done = 0;
     halt_cycle(c, address);
     unsigned n = 0;
     uint8_t latch = 0;
     while (m.dmc_dma_pending || m.oam_dma_pending) {
+        apu_sync(c);
         if (m.apu.apu_parity == 0) {
             if (m.dmc_dma_pending && !m.dma_halt && !m.dmc_dma_dummy) {
                 dma_cycle(c);
@@ -169,7 +178,7 @@ static void dma_service(Console& c, uint16_t address) {
             if (m.oam_dma_pending && (n & 1) == 1) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
-                if (m.ppu.line_target) ppu::line_sync_evaluation(c);
+                ppu_sync(c);  // the evaluation reads OAM as it stood before this write
                 m.ppu.oam[(m.ppu.oam_addr + n / 2) & 255] = latch;
                 m.open_bus = latch;  // the write to $2004 drives the bus
                 n++;
@@ -183,8 +192,8 @@ static void dma_service(Console& c, uint16_t address) {
 }
 
 uint8_t cpu_read(Console& c, uint16_t address) {
-    if (c.m.dma_halt) dma_service(c, address);
-    clock_tick(c);
+    if (__builtin_expect(c.m.dma_halt, 0)) dma_service(c, address);
+    tick(c);
     uint8_t v = bus_read(c, address);
     latch_read(c.m, address, v);
     if (c.bus_observer) c.bus_observer(c, address, v, false);
@@ -199,7 +208,7 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
 }
 
 void cpu_write(Console& c, uint16_t address, uint8_t value) {
-    clock_tick(c);
+    tick(c);
     Machine& m = c.m;
     m.open_bus = m.cpu_bus = value;
     if (c.bus_observer) c.bus_observer(c, address, value, true);

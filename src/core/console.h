@@ -81,6 +81,11 @@ struct Console {
     // Sound unit host side.
     Mixer* mixer = nullptr;
     bool exact_apu_only = false;        // step every timer every cycle
+    // Quiet cycles owed to the sound unit (see apu_clock.h); both are 0
+    // outside the frame loop, so the record alone holds the state between frames.
+    bool apu_batching = false;
+    uint32_t apu_batch = 0;             // quiet cycles the current batch may owe
+    uint32_t apu_batch_left = 0;        // of those, cycles not yet come (the rest are owed)
 
     // Controller inputs written by the main thread (pad bytes and accessories).
     InputHost* input = nullptr;

@@ -3,6 +3,7 @@
 #include <cinttypes>
 #include <cstdio>
 
+#include "apu/apu_clock.h"
 #include "core/bus.h"
 #include "core/console.h"
 
@@ -714,7 +715,10 @@ void cpu_step(Console& c) {
 }
 
 void run_cpu(Console& c) {
+    c.apu_batching = true;
     do {
         cpu_step(c);
     } while (!c.m.frame_done);
+    c.apu_batching = false;
+    apu_sync(c);
 }

@@ -225,9 +225,9 @@ int run_headless_frames(Emulator& e, int frames, const std::string& picture_path
     }
     if (env.ram_dump) print_ram(c.m.ram, out);
     // The program's picture test hooks (filter dump, screenshots) see the
-    // last picture. A dump that cannot be written fails the run.
+    // last picture. A dump or screenshot that cannot be written fails the run.
     if (!video_dump_hook(last) && status == 0) status = 1;
-    if (g_picture_test_hook) g_picture_test_hook(e);
+    if (g_picture_test_hook && !g_picture_test_hook(e) && status == 0) status = 1;
     if (!picture_path.empty()) write_ppm(picture_path, last, colour_table());
     return status;
 }

@@ -53,7 +53,7 @@ int run_headless_frames(Emulator& e, int frames, const std::string& picture_path
 
 // Hooks of the program that look at the last picture of a --test run (the
 // screenshot hook of the windowed build); none by default.
-using PictureTestHook = void (*)(Emulator&);
+using PictureTestHook = bool (*)(Emulator&);  // false: the hook failed
 void set_picture_test_hook(PictureTestHook hook);
 
 // Pieces of the run, shared with tests and tools.

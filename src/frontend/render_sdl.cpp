@@ -42,6 +42,9 @@ struct RenderState {
     SDL_Rect clip{0, 0, 0, 0};
     bool default_linear = false;
     RenderTexture gpu_picture;
+    GLuint target_fbo = 0;
+    RenderTexture* target = nullptr;  // drawing goes here instead of the window
+    std::vector<Vertex> corners;      // geometry's triangle corners, kept between draws
 };
 
 RenderState g_render;
@@ -82,18 +85,34 @@ void make_buffers() {
 
 void output_size(int& w, int& h) { SDL_GL_GetDrawableSize(g_render.window, &w, &h); }
 
-// State of a 2D draw into the window: program, projection, blending, clip.
+// The surface drawn into: the current render target, or the window. A
+// target keeps its rows from the top (as uploaded textures do), the window
+// from the bottom.
+void bind_surface(int& w, int& h) {
+    GlApi& a = gl_api();
+    if (RenderTexture* t = g_render.target) {
+        a.BindFramebuffer(gl::kFramebuffer, g_render.target_fbo);
+        a.FramebufferTexture2D(gl::kFramebuffer, gl::kColorAttachment0, gl::kTexture2D, t->gl, 0);
+        w = t->w;
+        h = t->h;
+    } else {
+        a.BindFramebuffer(gl::kFramebuffer, 0);
+        output_size(w, h);
+    }
+    a.Viewport(0, 0, w, h);
+}
+
+// State of a 2D draw: program, projection, blending, clip.
 void begin_draw(int program, RenderBlend blend) {
     GlApi& a = gl_api();
     int w = 0, h = 0;
-    output_size(w, h);
-    a.BindFramebuffer(gl::kFramebuffer, 0);
-    a.Viewport(0, 0, w, h);
+    bind_surface(w, h);
     GLuint p = gl_program(program);
     a.UseProgram(p);
     GLint at = a.GetUniformLocation(p, "u_proj");
-    // Window pixels (y down) to clip space (y up).
-    if (at >= 0) a.Uniform4f(at, 2.0f / static_cast<float>(w), -2.0f / static_cast<float>(h), -1.0f, 1.0f);
+    // Pixels (y down) to clip space: y up for the window, y down for a target.
+    const float flip = g_render.target ? 1.0f : -1.0f;
+    if (at >= 0) a.Uniform4f(at, 2.0f / static_cast<float>(w), flip * 2.0f / static_cast<float>(h), -1.0f, -flip);
     if (blend == RENDER_BLEND_NONE) {
         a.Disable(gl::kBlend);
     } else {
@@ -103,7 +122,7 @@ void begin_draw(int program, RenderBlend blend) {
         if (blend == RENDER_BLEND_ADD) a.BlendFuncSeparate(gl::kSrcAlpha, gl::kOne, gl::kZero, gl::kOne);
         if (blend == RENDER_BLEND_MUL) a.BlendFuncSeparate(gl::kZero, gl::kSrcColor, gl::kZero, gl::kOne);
     }
-    if (g_render.clip_on) {
+    if (g_render.clip_on && !g_render.target) {
         a.Enable(gl::kScissorTest);
         a.Scissor(g_render.clip.x, h - g_render.clip.y - g_render.clip.h, g_render.clip.w, g_render.clip.h);
     } else {
@@ -199,6 +218,7 @@ bool render_open(SDL_Window* window, bool vsync) {
 }
 
 void render_close() {
+    if (g_render.gpu && g_render.target_fbo) gl_api().DeleteFramebuffers(1, &g_render.target_fbo);
     if (g_render.gpu) gpu_release();
     if (g_render.sdl) SDL_DestroyRenderer(g_render.sdl);
     g_render = RenderState{};
@@ -231,6 +251,43 @@ RenderTexture* render_texture_create(int w, int h) {
     return t;
 }
 
+RenderTexture* render_target_create(int w, int h) {
+    if (!g_render.gpu) {
+        if (!g_render.sdl) return nullptr;
+        SDL_Texture* sdl = SDL_CreateTexture(g_render.sdl, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, w, h);
+        if (!sdl) return nullptr;
+        auto* t = new RenderTexture;
+        t->sdl = sdl;
+        t->w = w;
+        t->h = h;
+        return t;
+    }
+    if (w <= 0 || h <= 0) return nullptr;
+    RenderTexture* t = render_texture_create(w, h);
+    if (!t) return nullptr;
+    GlApi& a = gl_api();
+    if (!g_render.target_fbo) a.GenFramebuffers(1, &g_render.target_fbo);
+    a.BindFramebuffer(gl::kFramebuffer, g_render.target_fbo);
+    a.FramebufferTexture2D(gl::kFramebuffer, gl::kColorAttachment0, gl::kTexture2D, t->gl, 0);
+    bool complete = a.CheckFramebufferStatus(gl::kFramebuffer) == gl::kFramebufferComplete;
+    a.BindFramebuffer(gl::kFramebuffer, 0);
+    if (!complete) {
+        render_texture_destroy(t);
+        return nullptr;
+    }
+    return t;
+}
+
+bool render_target(RenderTexture* t) {
+    if (!g_render.gpu) return g_render.sdl && SDL_SetRenderTarget(g_render.sdl, t ? t->sdl : nullptr) == 0;
+    if (t && !t->gl) return false;
+    g_render.target = t;
+    if (!t) gl_api().BindFramebuffer(gl::kFramebuffer, 0);
+    return true;
+}
+
+unsigned render_texture_gl(const RenderTexture* t) { return t && g_render.gpu ? t->gl : 0; }
+
 RenderTexture* render_texture_for_gpu(unsigned gl_texture, int w, int h) {
     RenderTexture& t = g_render.gpu_picture;
     t.gl = gl_texture;
@@ -242,6 +299,7 @@ RenderTexture* render_texture_for_gpu(unsigned gl_texture, int w, int h) {
 
 void render_texture_destroy(RenderTexture* t) {
     if (!t || t == &g_render.gpu_picture) return;
+    if (t == g_render.target) render_target(nullptr);
     if (t->sdl) SDL_DestroyTexture(t->sdl);
     if (t->gl && t->owned && g_render.gpu) gl_api().DeleteTextures(1, &t->gl);
     delete t;
@@ -292,9 +350,7 @@ void render_clear() {
     }
     GlApi& a = gl_api();
     int w = 0, h = 0;
-    output_size(w, h);
-    a.BindFramebuffer(gl::kFramebuffer, 0);
-    a.Viewport(0, 0, w, h);
+    bind_surface(w, h);
     // Like SDL's renderer, a clear ignores the clip rectangle.
     a.Disable(gl::kScissorTest);
     const uint8_t* c = g_render.colour;
@@ -334,7 +390,10 @@ void render_copy(RenderTexture* t, const SDL_Rect* src, const SDL_Rect* dst) {
         return;
     }
     int ow = 0, oh = 0;
-    if (g_render.gpu) output_size(ow, oh);
+    if (g_render.target)
+        ow = g_render.target->w, oh = g_render.target->h;
+    else if (g_render.gpu)
+        output_size(ow, oh);
     SDL_Rect d = dst ? *dst : SDL_Rect{0, 0, ow, oh};
     copy_float(t, src, static_cast<float>(d.x), static_cast<float>(d.y), static_cast<float>(d.w),
                static_cast<float>(d.h));
@@ -348,6 +407,46 @@ void render_copy_float(RenderTexture* t, float x, float y, float w, float h) {
         return;
     }
     copy_float(t, nullptr, x, y, w, h);
+}
+
+void render_geometry(RenderTexture* t, const SDL_Vertex* vertices, int vertex_count, const int* indices,
+                     int index_count) {
+    if (vertex_count <= 0 || index_count < 3) return;
+    if (!g_render.gpu) {
+        if (!g_render.sdl) return;
+        if (!t) SDL_SetRenderDrawBlendMode(g_render.sdl, SDL_BLENDMODE_BLEND);
+        SDL_RenderGeometry(g_render.sdl, t ? t->sdl : nullptr, vertices, vertex_count, indices, index_count);
+        return;
+    }
+    if (t && !t->gl) return;
+    // The triangles' corners one after another, drawn in batches of whole
+    // triangles that fit the vertex buffer; a wrong index draws nothing.
+    index_count -= index_count % 3;
+    std::vector<Vertex>& corners = g_render.corners;
+    if (corners.size() < static_cast<size_t>(index_count)) corners.resize(static_cast<size_t>(index_count));
+    for (int k = 0; k < index_count; k++) {
+        int i = indices[k];
+        if (i < 0 || i >= vertex_count) return;
+        const SDL_Vertex& s = vertices[i];
+        corners[static_cast<size_t>(k)] = Vertex{s.position.x, s.position.y, s.color.r, s.color.g, s.color.b,
+                                                 s.color.a, s.tex_coord.x, s.tex_coord.y};
+    }
+    GlApi& a = gl_api();
+    if (t) {
+        begin_draw(PROG_TEX, t->blend);
+        a.ActiveTexture(gl::kTexture0);
+        apply_scale(*t);
+    } else {
+        begin_draw(PROG_FILL, RENDER_BLEND_ALPHA);
+    }
+    constexpr int kBatch = kMaxVertices - kMaxVertices % 3;
+    for (int done = 0; done < index_count; done += kBatch) {
+        int n = index_count - done < kBatch ? index_count - done : kBatch;
+        a.BufferData(gl::kArrayBuffer, kVertexBufferBytes, nullptr, gl::kStreamDraw);
+        a.BufferData(gl::kArrayBuffer, static_cast<GLsizeiptr>(n) * sizeof(Vertex), &corners[static_cast<size_t>(done)],
+                     gl::kStreamDraw);
+        a.DrawArrays(gl::kTriangles, 0, n);
+    }
 }
 
 void render_texture_alpha(RenderTexture* t, uint8_t alpha) {
@@ -385,7 +484,3 @@ void render_present() {
     else if (g_render.gpu)
         SDL_GL_SwapWindow(g_render.window);
 }
-
-SDL_Renderer* render_sdl_renderer() { return g_render.gpu ? nullptr : g_render.sdl; }
-
-SDL_Texture* render_sdl_texture(RenderTexture* t) { return (t && !g_render.gpu) ? t->sdl : nullptr; }

@@ -29,6 +29,16 @@ bool render_texture_update(RenderTexture* t, const SDL_Rect* rect, const void* p
 void render_texture_scale(RenderTexture* t, bool linear);
 void render_texture_blend(RenderTexture* t, RenderBlend blend);
 void render_texture_size(const RenderTexture* t, int* w, int* h);
+// A texture that can be drawn into (render_target); nullptr when the
+// renderer has no render targets or the texture cannot be made.
+RenderTexture* render_target_create(int w, int h);
+// Later drawing goes into `t` (a render target), or into the window for
+// nullptr. Inside a target nothing is clipped and the target's pixels are
+// rows from the top, as in the window. False when that cannot be done.
+bool render_target(RenderTexture* t);
+// The GL texture behind `t` on the GPU path (0 otherwise), for shaders
+// that draw into it.
+unsigned render_texture_gl(const RenderTexture* t);
 // A texture that shows the GPU filters' picture (a GL texture of that size).
 RenderTexture* render_texture_for_gpu(unsigned gl_texture, int w, int h);
 
@@ -41,13 +51,13 @@ void render_clip(const SDL_Rect* rect);
 void render_copy(RenderTexture* t, const SDL_Rect* src, const SDL_Rect* dst);
 // The whole texture at a window rectangle in floats (sub-pixel offsets).
 void render_copy_float(RenderTexture* t, float x, float y, float w, float h);
+// Triangles (`indices` into `vertices`, three per triangle) of `t`, or of
+// the vertices' colours for nullptr; vertices in window pixels.
+void render_geometry(RenderTexture* t, const SDL_Vertex* vertices, int vertex_count, const int* indices,
+                     int index_count);
 // The texture's opacity for later copies (255 opaque).
 void render_texture_alpha(RenderTexture* t, uint8_t alpha);
 bool render_output_size(int* w, int* h);
 // The whole output as ARGB rows from the top (before present).
 bool render_read_pixels(std::vector<uint32_t>& argb, int w, int h);
 void render_present();
-// SDL's renderer and a texture's SDL texture, for drawing that needs SDL's
-// own calls (the picture effects); nullptr while the GPU path is active.
-SDL_Renderer* render_sdl_renderer();
-SDL_Texture* render_sdl_texture(RenderTexture* t);

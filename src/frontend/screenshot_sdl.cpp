@@ -37,9 +37,9 @@ bool write_ppm_file(const char* path, const std::vector<uint8_t>& rgb, int w, in
     return ok;
 }
 
-void screenshot_hook(Emulator& e) {
+bool screenshot_hook(Emulator& e) {
     const char* path = std::getenv("VELTO_SHOT");
-    if (!path || !*path) return;
+    if (!path || !*path) return true;
     int w = 800, h = 720;
     if (const char* size = std::getenv("VELTO_SHOT_SIZE")) {
         int sw = 0, sh = 0;
@@ -55,13 +55,13 @@ void screenshot_hook(Emulator& e) {
 
     if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
         std::printf("VeltoNES: SDL_Init failed: %s\n", SDL_GetError());
-        return;
+        return false;
     }
     WindowConfig config;
     config.vsync = false;
     if (!open_window(config)) {
         SDL_QuitSubSystem(SDL_INIT_VIDEO);
-        return;
+        return false;
     }
     set_window_size(w, h);
     set_view_mode(view);
@@ -84,6 +84,7 @@ void screenshot_hook(Emulator& e) {
         std::memcpy(cells, latest_frame(e.handoff), sizeof cells);
         present_picture(cells, region, nullptr, nullptr, nullptr);
     }
+    bool ok = true;
     int bench = 0;
     if (const char* v = std::getenv("VELTO_SHOT_BENCH")) bench = std::atoi(v);
     if (bench > 0) {
@@ -96,11 +97,13 @@ void screenshot_hook(Emulator& e) {
         std::vector<uint8_t> rgb;
         int ow = 0, oh = 0;
         present_picture(cells, region, &rgb, &ow, &oh);
-        if (write_ppm_file(path, rgb, ow, oh))
+        ok = write_ppm_file(path, rgb, ow, oh);
+        if (ok)
             std::printf("gpu-shot: %s filter %d -> %s (%dx%d)\n", path_name, filter, path, ow, oh);
         else
             std::printf("VeltoNES: could not write %s\n", path);
     }
     close_window();
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    return ok;
 }

@@ -17,7 +17,6 @@
 #include "video/gl_filters.h"
 #include "video/palette.h"
 #include "video/pipeline.h"
-#include "video/vfx_draw.h"
 #include "video/video_settings.h"
 
 namespace {
@@ -33,6 +32,7 @@ struct WindowState {
     // The game texture's size and scaling, and whether it holds a picture.
     int texture_w = 0, texture_h = 0;
     bool texture_linear = false;
+    bool picture_linear = false;  // the shown picture's own scale mode
     bool have_picture = false;
     Rect last_picture{0, 0, 0, 0};   // renderer output pixels, for aiming
     int last_output_w = 0, last_output_h = 0;
@@ -135,6 +135,7 @@ void update_picture(const uint16_t* cells, bool fresh, int picture_height) {
         if (!pic.texture) return;
         g_win.picture = render_texture_for_gpu(pic.texture, pic.width, pic.height);
         render_texture_scale(g_win.picture, pic.bilinear);
+        g_win.picture_linear = pic.bilinear;
         g_win.have_picture = true;
         return;
     }
@@ -142,6 +143,7 @@ void update_picture(const uint16_t* cells, bool fresh, int picture_height) {
     if (!fit_texture(pic.width, pic.height, pic.bilinear)) return;
     render_texture_update(g_win.game, nullptr, pic.pixels, pic.width * 4);
     g_win.picture = g_win.game;
+    g_win.picture_linear = g_win.texture_linear;
     g_win.have_picture = true;
 }
 
@@ -190,13 +192,7 @@ void draw_picture(const uint16_t* cells, bool fresh, int region) {
                            !stretch);
         SDL_Rect clip_rect{clip.x, clip.y, clip.w, clip.h};
         SDL_Rect dest_rect{dest.x, dest.y, dest.w, dest.h};
-        // The picture effects draw through SDL's renderer, or on the GPU
-        // path through the program's own.
-        SDL_Texture* sdl_picture = render_sdl_texture(g_win.picture);
-        if (render_sdl_renderer() && sdl_picture)
-            vfx_draw_picture(render_sdl_renderer(), sdl_picture, dest_rect, clip_rect, g_win.texture_linear);
-        else
-            vfx_render_picture(g_win.picture, dest_rect, clip_rect);
+        vfx_render_picture(g_win.picture, dest_rect, clip_rect, g_win.picture_linear);
         visible = Rect{clip.x, clip.y, clip.w, clip.h};
         draw_aim_cross(pic);
     }
@@ -248,7 +244,6 @@ bool open_window(const WindowConfig& config) {
 }
 
 void close_window() {
-    vfx_release();
     vfx_render_release();
     osd_close();
     if (g_win.game) render_texture_destroy(g_win.game);

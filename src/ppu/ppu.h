@@ -18,3 +18,7 @@ uint8_t ppu_peek_register(Console& c, uint16_t r);
 void ppu_run_cycle(Console& c);
 // One extra dot (PAL: the sixteenth dot of every five cycles).
 void ppu_dot(Console& c);
+// Brings up to date the work the fast paths run late (the sprite
+// evaluation); call before changing picture-unit state from outside the
+// register file, as the OAM DMA does.
+void ppu_sync(Console& c);

@@ -37,26 +37,15 @@ inline __attribute__((always_inline)) void fetch_phase(Console& c, PpuState& p) 
     }
 }
 
-// The sprite evaluation's access of a visible dot of 2-255: even dots
-// (odd P) clear secondary OAM up to dot 64, odd dots read OAM from 65 on.
-template <int P>
-inline __attribute__((always_inline)) void evaluation_phase(PpuState& p, int d) {
-    if constexpr ((P & 1) == 0) {
-        if (d >= 65) evaluation_read(p, p.scanline, d);
-    } else {
-        if (d <= 64) secondary_clear_dot(p, d);
-    }
-}
-
 // One visible dot of 2-255; returns its cell (stored by the caller). kLeft:
 // a dot of 2-8, whose column is under the left-column masks.
 template <int P, bool kHooks, bool kLeft = false>
-inline __attribute__((always_inline)) uint16_t visible_dot(Console& c, PpuState& p, int d) {
+inline __attribute__((always_inline)) uint16_t visible_dot(Console& c, PpuState& p, int d, CellStyle style) {
     p.ppu_dot_count++;
     p.dot = d;
-    evaluation_phase<P>(p, d);
+    // The sprite evaluation's step is left to evaluation_catch_up.
     fetch_phase<P, kHooks>(c, p);
-    return kLeft ? pixel_any(c, p, d - 1, sprite_step(p)) : pixel_middle(c, p, sprite_step(p));
+    return kLeft ? pixel_any(c, p, d - 1, sprite_step(p)) : pixel_middle(p, sprite_step(p), style);
 }
 
 // One prefetch dot of 321-337 on a visible line.
@@ -79,13 +68,14 @@ void visible_three(Console& c) {
     PpuState& p = m.ppu;
     const int d = p.dot;
     const int line = p.scanline;
+    const CellStyle style = cell_style(c, p.mask);
     set_phase<kHooks>(m, 0);
-    const uint16_t c0 = visible_dot<P, kHooks, kLeft>(c, p, d);
+    const uint16_t c0 = visible_dot<P, kHooks, kLeft>(c, p, d, style);
     m.irq_sample = m.irq_lines;
     set_phase<kHooks>(m, 1);
-    const uint16_t c1 = visible_dot<(P + 1) & 7, kHooks, kLeft>(c, p, d + 1);
+    const uint16_t c1 = visible_dot<(P + 1) & 7, kHooks, kLeft>(c, p, d + 1, style);
     set_phase<kHooks>(m, 2);
-    const uint16_t c2 = visible_dot<(P + 2) & 7, kHooks, kLeft>(c, p, d + 2);
+    const uint16_t c2 = visible_dot<(P + 2) & 7, kHooks, kLeft>(c, p, d + 2, style);
     p.dot = d + 3;
     if (uint16_t* frame = c.current_frame) {
         uint16_t* out = frame + line * 256 + (d - 1);
@@ -113,6 +103,7 @@ void tail_three(Console& c) {
         const int dd = d + i;
         p.dot = dd;
         if (dd <= 320) sprite_fetch_dot(c, p, p.scanline, dd);
+        if (dd == 339) p.sprite_x_pending = 0;
         if (dd >= 321 && dd <= 337) {
             switch ((dd - 1) & 7) {
                 case 0: fetch_phase<0, kHooks>(c, p); break;
@@ -130,7 +121,8 @@ void tail_three(Console& c) {
     p.dot = d + 3;
 }
 
-// Dots 1-256 of a visible line with rendering off: only the pixels.
+// Dots 1-256 of a visible line with rendering off: only the pixels. No
+// evaluation step is due on these dots.
 void blank_three(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
@@ -138,6 +130,7 @@ void blank_three(Console& c) {
     const uint16_t cell = pixel_blank(c, p);
     p.ppu_dot_count += 3;
     p.dot = d + 3;
+    p.eval_next = static_cast<uint16_t>(d + 3);
     m.irq_sample = m.irq_lines;
     if (uint16_t* frame = c.current_frame) {
         uint16_t* out = frame + p.scanline * 256 + (d - 1);
@@ -176,7 +169,7 @@ template <int P, bool kHooks>
 void visible_single(Console& c) {
     PpuState& p = c.m.ppu;
     const int d = p.dot;
-    const uint16_t cell = visible_dot<P, kHooks>(c, p, d);
+    const uint16_t cell = visible_dot<P, kHooks>(c, p, d, cell_style(c, p.mask));
     p.dot = d + 1;
     if (uint16_t* frame = c.current_frame) frame[p.scanline * 256 + (d - 1)] = cell;
 }
@@ -320,3 +313,5 @@ void ppu_run_cycle(Console& c) {
 }
 
 void ppu_dot(Console& c) { any_dot(c); }
+
+void ppu_sync(Console& c) { evaluation_sync(c.m.ppu); }

@@ -1,7 +1,9 @@
 // Pieces of the picture unit shared by the register file, the plain dot
 // sequence and the fast paths. Everything here is inline: these run per dot.
 #pragma once
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 #include "core/console.h"
 
@@ -39,18 +41,37 @@ inline uint16_t emphasis_bits(const Console& c, uint8_t mask) {
 
 // ---- background pipeline ----
 
+// The four background shifters are worked on as one word: bits 0-15 the low
+// pattern plane, 16-31 the high plane, 32-47 and 48-63 attribute bits 0 and
+// 1 (the record keeps them as four 16-bit fields in that order).
+static_assert(offsetof(PpuState, bg_attribute_shift) == offsetof(PpuState, bg_pattern_shift) + 4,
+              "the background shifters are one 8-byte block");
+constexpr uint64_t kLaneBit0 = 0x0001000100010001ull;
+
+inline uint64_t bg_shifters(const PpuState& p) {
+    uint64_t x;
+    std::memcpy(&x, p.bg_pattern_shift, sizeof x);
+    return x;
+}
+
+inline void set_bg_shifters(PpuState& p, uint64_t x) { std::memcpy(p.bg_pattern_shift, &x, sizeof x); }
+
+// The shifters' serial inputs are wired to constants for the pattern planes
+// (0 into the low plane, 1 into the high plane) and to the attribute latch
+// for the attribute bits, whose copy in bit 0 stands for it. A reload
+// overwrites the low byte every eight dots, so the serial bits reach the
+// picture only when rendering is off across a reload dot.
 inline void shift_background(PpuState& p) {
-    p.bg_pattern_shift[0] = static_cast<uint16_t>(p.bg_pattern_shift[0] << 1);
-    p.bg_pattern_shift[1] = static_cast<uint16_t>(p.bg_pattern_shift[1] << 1);
-    p.bg_attribute_shift[0] = static_cast<uint16_t>(p.bg_attribute_shift[0] << 1);
-    p.bg_attribute_shift[1] = static_cast<uint16_t>(p.bg_attribute_shift[1] << 1);
+    const uint64_t x = bg_shifters(p);
+    set_bg_shifters(p, ((x << 1) & ~kLaneBit0) | 0x10000ull | (x & 0x0001000100000000ull));
 }
 
 inline void reload_background(PpuState& p) {
-    p.bg_pattern_shift[0] = static_cast<uint16_t>((p.bg_pattern_shift[0] & 0xFF00) | p.pattern_lo_latch);
-    p.bg_pattern_shift[1] = static_cast<uint16_t>((p.bg_pattern_shift[1] & 0xFF00) | p.pattern_hi_latch);
-    p.bg_attribute_shift[0] = static_cast<uint16_t>((p.bg_attribute_shift[0] & 0xFF00) | ((p.at_latch & 1) ? 0xFF : 0));
-    p.bg_attribute_shift[1] = static_cast<uint16_t>((p.bg_attribute_shift[1] & 0xFF00) | ((p.at_latch & 2) ? 0xFF : 0));
+    uint64_t x = bg_shifters(p) & 0xFF00FF00FF00FF00ull;
+    x |= p.pattern_lo_latch | (static_cast<uint64_t>(p.pattern_hi_latch) << 16);
+    if (p.at_latch & 1) x |= 0xFFull << 32;
+    if (p.at_latch & 2) x |= 0xFFull << 48;
+    set_bg_shifters(p, x);
 }
 
 // Background fetches from the nametable pages and the pattern windows (no
@@ -120,15 +141,15 @@ inline void increment_y(PpuState& p) {
 
 // Background colour index (0-15, 0 when transparent) at the current shifter
 // position.
-inline unsigned background_index(const PpuState& p) {
-    unsigned sh = 15u - p.fine_x;
-    unsigned bg = ((p.bg_pattern_shift[0] >> sh) & 1) | (((p.bg_pattern_shift[1] >> sh) & 1) << 1);
-    if (bg) bg |= (((p.bg_attribute_shift[0] >> sh) & 1) << 2) | (((p.bg_attribute_shift[1] >> sh) & 1) << 3);
+inline __attribute__((always_inline)) unsigned background_index(const PpuState& p) {
+    const uint64_t t = (bg_shifters(p) >> (15u - p.fine_x)) & kLaneBit0;
+    unsigned bg = static_cast<unsigned>((t & 1) | ((t >> 15) & 2));
+    if (bg) bg |= static_cast<unsigned>(((t >> 30) & 4) | ((t >> 45) & 8));
     return bg;
 }
 
 // The cell for a palette index under the current mask (greyscale, emphasis).
-inline uint16_t cell_of(const Console& c, const PpuState& p, unsigned index) {
+inline __attribute__((always_inline)) uint16_t cell_of(const Console& c, const PpuState& p, unsigned index) {
     const uint8_t mask = p.mask;
     unsigned colour = p.palette[index & 31] & ((mask & 1) ? 0x30 : 0x3F);
     return static_cast<uint16_t>(colour | emphasis_bits(c, mask));
@@ -141,10 +162,22 @@ inline unsigned sprite_step(PpuState& p) {
     return k;
 }
 
+// How the mask turns a palette byte into a cell: the colour bits kept
+// (greyscale) and the emphasis bits. Taken once for the dots of one CPU
+// cycle, in which the mask cannot change.
+struct CellStyle {
+    uint8_t colour_mask;
+    uint16_t emphasis;
+};
+
+inline CellStyle cell_style(const Console& c, uint8_t mask) {
+    return CellStyle{static_cast<uint8_t>((mask & 1) ? 0x30 : 0x3F), emphasis_bits(c, mask)};
+}
+
 // Pixel of a column of 8-254 with rendering enabled (the left-column masks
 // and the column-255 rule cannot apply there): sets the sprite-zero hit and
 // returns the cell. k: the sprite slots' position (sprite_step).
-inline uint16_t pixel_middle(const Console& c, PpuState& p, unsigned k) {
+inline __attribute__((always_inline)) uint16_t pixel_middle(PpuState& p, unsigned k, CellStyle style) {
     const uint8_t mask = p.mask;
     unsigned bg = (mask & 0x08) ? background_index(p) : 0;
     unsigned sp = (mask & 0x10) ? p.sprite_pixel[k] : 0;
@@ -157,7 +190,7 @@ inline uint16_t pixel_middle(const Console& c, PpuState& p, unsigned k) {
             index = sp;
         }
     }
-    return cell_of(c, p, index);
+    return static_cast<uint16_t>((p.palette[index & 31] & style.colour_mask) | style.emphasis);
 }
 
 // Pixel of any column with rendering enabled: the left-column masks and the
@@ -210,7 +243,7 @@ inline void secondary_clear_dot(PpuState& p, int d) {
 // keeping them (misaligned OAM), a copy steps byte by byte with carry. Once
 // eight are found the overflow search steps entry and byte together (the
 // chip's diagonal scan). A carry out of the address ends the evaluation.
-inline void evaluation_read(PpuState& p, int line, int d) {
+inline __attribute__((always_inline)) void evaluation_read(PpuState& p, int line, int d) {
     if (d == 65) {
         p.sec_addr = 0;
         p.eval_copy = 0;
@@ -260,6 +293,58 @@ inline void sprite_evaluation_dot(PpuState& p, int line, int d) {
         secondary_clear_dot(p, d);
     else if (d & 1)
         evaluation_read(p, line, d);
+}
+
+// Runs the evaluation steps the fast paths skipped, for dots eval_next to
+// `upto` of visible line `line` (all of them rendered dots: the fast paths
+// run only with rendering on). Same steps as dot by dot; the clear of
+// secondary OAM is done as one fill.
+inline void evaluation_catch_up(PpuState& p, int line, int upto) {
+    int d = p.eval_next < 1 ? 1 : p.eval_next;
+    if (upto > 255) upto = 255;
+    if (d > upto) return;
+    if (d <= 64) {
+        const int last = upto < 64 ? upto : 64;
+        // Even dots 2..64 write bytes 0..31.
+        const int first_even = (d + 1) & ~1, last_even = last & ~1;
+        if (first_even <= last_even)
+            std::memset(p.secondary_oam + (first_even >> 1) - 1, 0xFF, static_cast<size_t>((last_even - first_even) / 2 + 1));
+        d = last + 1;
+    }
+    const unsigned height = sprite_height(p);
+    for (d |= 1; d <= upto; d += 2) {
+        if (d == 65 || p.eval_copy || p.sec_addr >= 32) {
+            evaluation_read(p, line, d);
+        } else if (p.eval_done) {
+            // The rest only steps through whole entries: the address moves
+            // 4 a dot, the data path holds the last entry read.
+            const unsigned steps = static_cast<unsigned>((upto - d) / 2 + 1);
+            const unsigned a = p.oam_addr & 0xFCu;
+            p.oam_latch = oam_byte(p, a + 4 * (steps - 1));
+            p.oam_addr = static_cast<uint8_t>(a + 4 * steps);
+            break;
+        } else {
+            // An entry out of range: its Y goes to secondary OAM (not
+            // counted) and the address steps to the next entry.
+            const unsigned a = p.oam_addr;
+            const uint8_t value = oam_byte(p, a);
+            p.oam_latch = value;
+            if (static_cast<unsigned>(line - value) < height) {
+                evaluation_read(p, line, d);
+                continue;
+            }
+            p.secondary_oam[p.sec_addr] = value;
+            if (a + 4 > 0xFF) p.eval_done = 1;
+            p.oam_addr = static_cast<uint8_t>(a + 4);
+        }
+    }
+    p.eval_next = static_cast<uint16_t>(upto + 1);
+}
+
+// Brings the evaluation up to the dot that ran last, before a register
+// access or a plain dot can see or change it.
+inline void evaluation_sync(PpuState& p) {
+    if (p.scanline < 240 && p.eval_next < p.dot) evaluation_catch_up(p, p.scanline, p.dot - 1);
 }
 
 // Dots 257-320 of a visible or the pre-render line with rendering on: the

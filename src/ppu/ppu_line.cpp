@@ -62,34 +62,9 @@ inline unsigned sprite_clock_after(const PpuState& p, unsigned dots) {
     return k < kSpriteClockEnd ? k : kSpriteClockEnd;
 }
 
-// Runs the sprite evaluation's steps of the dots from line_eval_dot up to
-// `upto` (at most 255) that the fast dots passed by.
-void catch_up_evaluation(PpuState& p, int upto) {
-    if (upto > 255) upto = 255;
-    int d = p.line_eval_dot < 1 ? 1 : p.line_eval_dot;
-    if (d > upto) return;
-    if (d == 1 && upto >= 64) {
-        // Dots 2, 4, ..., 64 write $FF into the 32 bytes in turn.
-        std::memset(p.secondary_oam, 0xFF, sizeof p.secondary_oam);
-        d = 65;
-    }
-    const int line = p.scanline;
-    for (; d <= upto && d < 65; d++) sprite_evaluation_dot(p, line, d);
-    // From dot 65 only the odd dots read OAM.
-    for (d |= 1; d <= upto; d += 2) {
-        // (Dot 65 starts a new evaluation: the flag may be left from the last one.)
-        if (d > 65 && p.eval_done) {
-            // Past the end the chip only steps OAMADDR an entry per read.
-            const unsigned reads = static_cast<unsigned>(upto - d) / 2 + 1;
-            const unsigned a = p.oam_addr & 0xFCu;
-            p.oam_latch = oam_byte(p, a + 4 * (reads - 1));
-            p.oam_addr = static_cast<uint8_t>(a + 4 * reads);
-            break;
-        }
-        evaluation_read(p, line, d);
-    }
-    p.line_eval_dot = static_cast<uint16_t>(upto + 1);
-}
+// The sprite evaluation's steps of the dots up to `upto` that the fast dots
+// passed by (eval_next is the first one not run).
+inline void catch_up_evaluation(PpuState& p, int upto) { evaluation_catch_up(p, p.scanline, upto); }
 
 // The background pipeline (v, shifters, latches) as the dot sequence leaves
 // it after dot `upto` (1-256) of this line. At dot 1 it is still the line's
@@ -174,7 +149,7 @@ bool start_line(Console& c, PpuState& p) {
     }
     p.line_target = p.scanline + 1;
     p.line_start_v = p.v;
-    p.line_eval_dot = 1;
+    p.eval_next = 1;
     p.line_sprite_clock = p.sprite_clock;
     p.s0_hit_dot = 0;
     p.line_drawn = 0;
@@ -328,16 +303,9 @@ bool line_three(Console& c) {
 void line_register_access(Console& c, uint16_t r, bool write) {
     PpuState& p = c.m.ppu;
     if (!in_line(p)) return;
-    r &= 7;
-    if (write || r == 7)
-        leave_line(c, p);
-    else if (r == 2 || r == 4)
-        catch_up_evaluation(p, p.dot - 1);
-}
-
-void line_sync_evaluation(Console& c) {
-    PpuState& p = c.m.ppu;
-    if (in_line(p)) catch_up_evaluation(p, p.dot - 1);
+    // Reads of $2002 and $2004 see the evaluation brought up to date by the
+    // register file itself.
+    if (write || (r & 7) == 7) leave_line(c, p);
 }
 
 }  // namespace ppu

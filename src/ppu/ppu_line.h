@@ -33,13 +33,7 @@ bool line_dot(Console& c);
 bool line_three(Console& c);
 
 // Called before the CPU touches the picture unit during a line in one go
-// (r = register 0-7; write or read): reads of $2002 and $2004 bring the
-// sprite evaluation up to date; writes and $2007 reads leave the line at
-// this dot.
+// (r = register 0-7): writes and $2007 reads leave the line at this dot.
 void line_register_access(Console& c, uint16_t r, bool write);
-
-// Brings the sprite evaluation up to the dot that just ran (before OAM DMA
-// writes OAM during such a line).
-void line_sync_evaluation(Console& c);
 
 }  // namespace ppu

@@ -100,15 +100,14 @@ uint8_t palette_read(const PpuState& p, unsigned address) {
 // Bit 7 is sampled at the start of the read, bits 5 and 6 at its end: a
 // read that ends in the pre-render line's clearing dot (the next dot to run)
 // still sees the vertical blank flag but already the cleared sprite flags.
-uint8_t status_bits(const Console& c) {
-    const PpuState& p = c.m.ppu;
+uint8_t status_bits(const Console& c, const PpuState& p) {
     uint8_t value = p.status;
     if (p.dot == 1 && p.scanline == c.timing->prerender_line) value &= 0x9F;
     return value;
 }
 
-uint8_t status_value(const Console& c, uint8_t open_bus) {
-    uint8_t value = static_cast<uint8_t>((status_bits(c) & 0xE0) | (open_bus & 0x1F));
+uint8_t status_value(const Console& c, const PpuState& p, uint8_t open_bus) {
+    uint8_t value = static_cast<uint8_t>((status_bits(c, p) & 0xE0) | (open_bus & 0x1F));
     if (c.vs_status_mask)
         value = static_cast<uint8_t>((value & ~c.vs_status_mask) | (c.vs_status_signature & c.vs_status_mask));
     return value;
@@ -119,7 +118,7 @@ uint8_t read_status(Console& c) {
     PpuState& p = m.ppu;
     if (p.scanline == c.timing->vblank_line && p.dot == 1) p.vbl_suppress = 1;
     if (vblank_set_this_cycle(c)) m.cpu.nmi_pending = 0;
-    uint8_t value = status_value(c, decayed_open_bus(p));
+    uint8_t value = status_value(c, p, decayed_open_bus(p));
     p.status &= 0x7F;
     p.w = 0;
     refresh_open_bus(p, 0xE0, value);
@@ -128,8 +127,7 @@ uint8_t read_status(Console& c) {
 
 // Whether the sprite pipeline owns OAM now: a visible or the pre-render
 // line with rendering on.
-bool oam_busy(const Console& c) {
-    const PpuState& p = c.m.ppu;
+bool oam_busy(const Console& c, const PpuState& p) {
     return (p.mask & kRenderBits) && (p.scanline < 240 || p.scanline == c.timing->prerender_line);
 }
 
@@ -137,9 +135,8 @@ bool oam_busy(const Console& c) {
 // path at the dot that just ran: $FF while secondary OAM is cleared, the
 // evaluation's last OAM read, the secondary OAM bytes each slot loads (its
 // X four times during the pattern fetches), then the first secondary byte.
-uint8_t oam_data(const Console& c) {
-    const PpuState& p = c.m.ppu;
-    if (!oam_busy(c)) return oam_byte(p, p.oam_addr);
+uint8_t oam_data(const Console& c, const PpuState& p) {
+    if (!oam_busy(c, p)) return oam_byte(p, p.oam_addr);
     const int d = p.dot == 0 ? 340 : p.dot - 1;
     const bool prerender = p.scanline == c.timing->prerender_line;
     if (d >= 1 && d <= 256) {
@@ -154,7 +151,7 @@ uint8_t oam_data(const Console& c) {
 }
 
 uint8_t read_oam(Console& c) {
-    const uint8_t value = oam_data(c);
+    const uint8_t value = oam_data(c, c.m.ppu);
     refresh_open_bus(c.m.ppu, 0xFF, value);
     return value;
 }
@@ -216,6 +213,7 @@ void ppu_power_on(Console& c) {
 
 void ppu_reset(Console& c) {
     PpuState& p = c.m.ppu;
+    evaluation_sync(p);
     p.ctrl = 0;
     p.mask = 0;
     p.mask_pending = 0;
@@ -227,11 +225,17 @@ void ppu_reset(Console& c) {
 }
 
 uint8_t ppu_peek_register(Console& c, uint16_t r) {
-    if (c.m.ppu.line_target) line_sync_evaluation(c);
+    if (c.m.ppu.line_target) ppu_sync(c);
     const PpuState& p = c.m.ppu;
     switch (r & 7) {
-        case 2: return status_value(c, decayed_open_bus_peek(p));
-        case 4: return oam_data(c);
+        case 2:
+        case 4: {
+            // The evaluation may lag behind the dots that ran; a copy is
+            // brought up to date so the peek changes nothing.
+            PpuState now = p;
+            evaluation_sync(now);
+            return (r & 7) == 2 ? status_value(c, now, decayed_open_bus_peek(now)) : oam_data(c, now);
+        }
         case 7: {
             unsigned address = p.v & 0x3FFF;
             if (address < 0x3F00) return p.read_buffer;
@@ -244,6 +248,7 @@ uint8_t ppu_peek_register(Console& c, uint16_t r) {
 uint8_t ppu_read_register(Console& c, uint16_t r) {
     if (c.m.ppu.line_target) line_register_access(c, r, false);
     PpuState& p = c.m.ppu;
+    evaluation_sync(p);
     switch (r & 7) {
         case 2: return read_status(c);
         case 4: return read_oam(c);
@@ -259,6 +264,7 @@ void ppu_write_register(Console& c, uint16_t r, uint8_t value) {
     if (c.mapper_log == 3) std::printf("ppuw 200%d=%02X line %d dot %d\n", r, value, p.scanline, p.dot);
     // The RC2C05 picture chips of some VS System boards have $2000 and $2001 exchanged.
     if (c.vs_swap_2000_2001 && r < 2) r ^= 1;
+    evaluation_sync(p);
     refresh_open_bus(p, 0xFF, value);
     switch (r) {
         case 0: write_ctrl(c, value); break;
@@ -267,9 +273,9 @@ void ppu_write_register(Console& c, uint16_t r, uint8_t value) {
         case 3: p.oam_addr = value; break;
         case 4:
             // While the sprite pipeline owns OAM the byte is not stored and
-            // the address steps a whole entry.
-            if (oam_busy(c)) {
-                p.oam_addr = static_cast<uint8_t>(p.oam_addr + 4);
+            // the address steps to the start of the next entry.
+            if (oam_busy(c, p)) {
+                p.oam_addr = static_cast<uint8_t>((p.oam_addr + 4) & 0xFC);
             } else {
                 p.oam[p.oam_addr] = value;
                 p.oam_addr = static_cast<uint8_t>(p.oam_addr + 1);

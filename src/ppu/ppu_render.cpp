@@ -21,6 +21,39 @@ void clear_sprite_line(PpuState& p) {
     std::memset(p.sprite_zero, 0, sizeof p.sprite_zero);
 }
 
+// A slot's eight pixels into the line buffers from position x on (earlier
+// slots win where they overlap).
+void place_sprite(PpuState& p, int slot, uint8_t lo, uint8_t hi, unsigned x) {
+    if (!(lo | hi)) return;
+    const uint8_t attr = p.secondary_oam[slot * 4 + 2];
+    const uint8_t base = static_cast<uint8_t>(16 + (attr & 3) * 4);
+    const uint8_t behind = (attr >> 5) & 1;
+    const uint8_t zero = slot == 0 && p.sprite0_line;
+    for (unsigned px = 0; px < 8; px++) {
+        const unsigned bit = (attr & 0x40) ? px : 7 - px;
+        const unsigned colour = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
+        const unsigned k = x + px;
+        if (colour && !p.sprite_pixel[k]) {
+            p.sprite_pixel[k] = static_cast<uint8_t>(base + colour);
+            p.sprite_behind[k] = behind;
+            p.sprite_zero[k] = zero;
+        }
+    }
+}
+
+// The slots were loaded but dot 339, where their X counters take the
+// entries' X, ran without rendering: the counters stay at 0, so every slot
+// shows from the first rendered dot on.
+void sprites_at_zero(Console& c, PpuState& p) {
+    p.sprite_x_pending = 0;
+    clear_sprite_line(p);
+    for (int slot = 0; slot < 8; slot++) {
+        if (!((p.sprite_in_range >> slot) & 1)) continue;
+        const unsigned address = p.sprite_fetch_addr[slot];
+        place_sprite(p, slot, sprite_chr_read(c, address), sprite_chr_read(c, address + 8), 0);
+    }
+}
+
 // Pattern address fetched for a slot whose entry is not in range (the empty
 // entries hold tile $FF).
 uint16_t empty_sprite_address(const PpuState& p) {
@@ -150,6 +183,7 @@ void rendering_step(Console& c, PpuState& p, int line, int d, bool prerender) {
     }
     if (d == 256) increment_y(p);
     if (d == 257) p.v = static_cast<uint16_t>((p.v & ~0x041Fu) | (p.t & 0x041F));
+    if (d == 339) p.sprite_x_pending = 0;
     if (d >= 257 && d <= 320) sprite_fetch_dot(c, p, line, d);
     if (prerender && d >= 280 && d <= 304) p.v = static_cast<uint16_t>((p.v & ~0x7BE0u) | (p.t & 0x7BE0));
 }
@@ -184,6 +218,8 @@ void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
             clear_sprite_line(p);
             p.sprite_clock = 0;
             p.sprite0_line = p.sprite0_next;
+            p.sprite_in_range = 0;
+            p.sprite_x_pending = 1;
         }
         return;
     }
@@ -213,21 +249,9 @@ void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
     const uint8_t hi = sprite_chr_read(c, address);
     if (c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(address));
     const uint8_t lo = p.sprite_lo_latch;
-    if (!in_range || !(lo | hi)) return;
-    const uint8_t attr = s[2], x = s[3];
-    const uint8_t base = static_cast<uint8_t>(16 + (attr & 3) * 4);
-    const uint8_t behind = (attr >> 5) & 1;
-    const uint8_t zero = slot == 0 && p.sprite0_line;
-    for (unsigned px = 0; px < 8; px++) {
-        const unsigned bit = (attr & 0x40) ? px : 7 - px;
-        const unsigned colour = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
-        const unsigned k = x + px;
-        if (colour && !p.sprite_pixel[k]) {
-            p.sprite_pixel[k] = static_cast<uint8_t>(base + colour);
-            p.sprite_behind[k] = behind;
-            p.sprite_zero[k] = zero;
-        }
-    }
+    if (!in_range) return;
+    p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range | (1u << slot));
+    place_sprite(p, slot, lo, hi, s[3]);
 }
 
 void general_dot(Console& c) {
@@ -237,9 +261,16 @@ void general_dot(Console& c) {
     const int line = p.scanline;
     int d = p.dot;
     const bool prerender = line == timing.prerender_line;
+    // Visible dots 1-257: first the evaluation steps the fast paths left
+    // behind (all on rendered dots), then this dot's own.
+    if (line < 240 && d >= 1 && d <= 257) {
+        if (p.eval_next < d) evaluation_catch_up(p, line, d - 1);
+        p.eval_next = static_cast<uint16_t>(d + 1);
+    }
     if (p.mask_delay && --p.mask_delay == 0) apply_mask_bits(c, p, line, d);
     if (d == 0) {
         if ((line <= 241 || prerender) && c.links.scanline) c.links.scanline(c, line, p.mask & kRenderBits);
+        if (p.sprite_x_pending) sprites_at_zero(c, p);
     }
     if (line >= 240 && !prerender) {
         if (line == timing.vblank_line && d == 1) start_vertical_blank(c, p);

@@ -50,7 +50,11 @@ struct PpuState {
     uint8_t sprite_lo_latch; // low pattern byte of the slot being fetched
     uint8_t mask_pending;    // rendering bits of the last $2001 write, not yet in effect
     uint8_t mask_delay;      // dots until they take effect; 0 none
-    uint8_t reserved4[2];
+    // The slots' X counters take their entries' X at dot 339; slots loaded
+    // at 257-320 whose line ran dot 339 without rendering keep counters of
+    // 0 and show at once (see sprite_x_pending in the dot sequence).
+    uint8_t sprite_x_pending; // slots loaded, dot 339 not yet rendered
+    uint8_t sprite_in_range;  // bit n: slot n holds an entry in range of its line
     uint64_t ppu_dot_count;      // dots run since power-on
     uint64_t open_bus_time[8];   // ppu_dot_count at which each latch bit was last driven
     uint64_t vbl_cycle;          // cycle_count at the last setting of the flag
@@ -62,7 +66,11 @@ struct PpuState {
     // and shifters advance only on rendered dots, so the line buffers below
     // are indexed by this count, not by the column (0 .. kSpriteClockEnd).
     uint16_t sprite_clock;
-    uint16_t reserved5[3];
+    // The first dot of this visible line whose sprite-evaluation step has
+    // not run yet. The fast paths leave the evaluation behind and it is run
+    // up to date (evaluation_catch_up) before anything can see it.
+    uint16_t eval_next;
+    uint16_t reserved5[2];
 
     // Inputs that a board with extended attributes and a split screen sets
     // (all zero on other boards). The picture unit uses them while the
@@ -86,8 +94,7 @@ struct PpuState {
     int32_t line_target;         // scanline + 1 of the line handled in one go; 0 none
     int32_t s0_hit_dot;          // dot of that line at which the sprite-zero hit is due; 0 none
     uint16_t line_start_v;       // v at the line's dot 0 (v holds it through dots 1-255)
-    uint16_t line_eval_dot;      // first dot of the line whose sprite evaluation has not run yet
     uint16_t line_sprite_clock;  // sprite_clock at the line's dot 1
     uint8_t line_drawn;          // the line is already in the picture
-    uint8_t reserved_line[256 - 15];
+    uint8_t reserved_line[256 - 13];
 };

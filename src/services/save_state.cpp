@@ -20,7 +20,9 @@ namespace {
 constexpr char kMagic[4] = {'V', 'N', 'S', 'T'};
 // 3: the picture unit's sprite pipeline (secondary OAM, slots, $2001 delay)
 //    and the sound unit's delayed $4017 and DMC-enable writes.
-constexpr uint32_t kVersion = 3;
+// 4: the picture unit's evaluation position (eval_next) and the slots'
+//    dot-339 X-counter load, in bytes that version 3 left zero.
+constexpr uint32_t kVersion = 4;
 
 void put_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));

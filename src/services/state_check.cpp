@@ -78,7 +78,8 @@ bool apu_valid(const Console& c, const ApuState& a) {
 
     const DmcChannel& d = a.dmc;
     if (!flag(d.irq_enable) || !flag(d.loop) || d.output_level > 0x7F || d.bits_remaining < 1 ||
-        d.bits_remaining > 8 || !flag(d.buffer_empty) || !flag(d.silence) || d.dmc_start_delay > 3)
+        d.bits_remaining > 8 || !flag(d.buffer_empty) || !flag(d.silence) || d.dmc_start_delay > 3 ||
+        d.stop_delay > 3 || d.end_delay > 3)
         return false;
     if ((!one_of(d.period, kDmcRatesPal) && !one_of(d.period, kDmcRatesNtsc)) || d.counter > kDmcRatesNtsc[0])
         return false;
@@ -146,6 +147,7 @@ bool machine_block_valid(const Console& c, const Machine& m) {
     // Sprite pipeline counters that index its buffers.
     if (m.ppu.sec_addr > 32 || m.ppu.eval_copy > 3 || m.ppu.oam_corrupt > 32) return false;
     if (m.ppu.sprite_clock > ppu::kSpriteClockEnd || m.ppu.mask_delay > ppu::kMaskDelayDots) return false;
+    if (m.ppu.eval_next > 341) return false;
     if (m.ppu.v > 0x7FFF || m.ppu.t > 0x7FFF) return false;
     // The extended-attribute RAM the picture unit reads must be board memory.
     if (m.ppu.ext_ram_offset != 0 && !window_valid(c, kRefInRecord | m.ppu.ext_ram_offset, 0x400)) return false;

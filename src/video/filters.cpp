@@ -51,6 +51,14 @@ NtscState& ntsc_state() {
 }
 
 void run_ntsc(int variant, const uint16_t* cells, uint32_t* out) {
+    const uint16_t* remap = nullptr;
+    const NtscTable& table = ntsc_filter_table(variant, &remap);
+    ntsc_render(table, cells, remap, out);
+}
+
+}  // namespace
+
+const NtscTable& ntsc_filter_table(int variant, const uint16_t** remap) {
     NtscState& n = ntsc_state();
     if (n.table.variant != variant) ntsc_build(n.table, variant);
     const uint16_t* rgb = palette_state().rgb_ppu_table;
@@ -59,10 +67,9 @@ void run_ntsc(int variant, const uint16_t* cells, uint32_t* out) {
         n.remap_for = rgb;
         n.remap_variant = variant;
     }
-    ntsc_render(n.table, cells, rgb ? n.remap : nullptr, out);
+    *remap = rgb ? n.remap : nullptr;
+    return n.table;
 }
-
-}  // namespace
 
 int filter_valid(int id) { return id >= 0 && id < kFilterCount ? id : 0; }
 

@@ -4,6 +4,7 @@
 #include <cstdint>
 
 struct ColourTable;
+struct NtscTable;
 
 constexpr int kFilterCount = 21;
 constexpr int kFilterMaxWidth = 1024;
@@ -32,3 +33,8 @@ struct FilterWork {
 // Runs filter `id` on 256 x 240 cells into `out` and gives its size.
 void run_filter(int id, const uint16_t* cells, const ColourTable& table, int sharp_smooth, uint32_t* out,
                 const FilterWork& work, int& width, int& height);
+
+// The signal filters' table for a variant (0-2), built when another was
+// held; `remap` is the arcade picture chips' index map (nullptr for the
+// console's own chip). Shared by the processor's filter and the GPU path.
+const NtscTable& ntsc_filter_table(int variant, const uint16_t** remap);

@@ -6,6 +6,7 @@
 #include "video/filters.h"
 #include "video/gl_programs.h"
 #include "video/hq_tables.h"
+#include "video/ntsc.h"
 #include "video/palette.h"
 #include "video/scaler_prep.h"
 #include "video/tone.h"
@@ -17,6 +18,7 @@ struct Pass {
     int program;
     int scale;  // 0: the sharp-smooth factor
     bool floats = false;  // an RGBA32F target (Super xBR's intermediates)
+    int scale_y = -1;     // down, when it differs from across
 };
 
 struct FilterPasses {
@@ -24,7 +26,7 @@ struct FilterPasses {
     Pass pass[3];
 };
 
-// Shader passes of each filter; a count of 0 means the processor's filter.
+// Shader passes of each filter.
 constexpr FilterPasses kPasses[kFilterCount] = {
     {1, {{PROG_COPY, 1}}},
     {1, {{PROG_COPY, 1}}},
@@ -33,9 +35,9 @@ constexpr FilterPasses kPasses[kFilterCount] = {
     {1, {{PROG_SCALE3X, 3}}},
     {2, {{PROG_SCALE2X, 2}, {PROG_SCALE2X_RGBA, 2}}},
     {1, {{PROG_EAGLE, 2}}},
-    {0, {}},
-    {0, {}},
-    {0, {}},
+    {1, {{PROG_NTSC, 4, false, 1}}},
+    {1, {{PROG_NTSC, 4, false, 1}}},
+    {1, {{PROG_NTSC, 4, false, 1}}},
     {1, {{PROG_SAA, 2}}},
     {1, {{PROG_2XSAI, 2}}},
     {1, {{PROG_S2XSAI, 2}}},
@@ -56,7 +58,8 @@ struct Target {
 };
 
 struct GpuFilters {
-    GLuint vao = 0, fbo = 0, src_tex = 0, pal_tex = 0, tab_tex = 0;
+    GLuint vao = 0, fbo = 0, src_tex = 0, pal_tex = 0, tab_tex = 0, ntsc_tex = 0;
+    int ntsc_variant = -1;  // the signal table ntsc_tex holds
     Target scratch[2];  // intermediate passes
     Target out[2];      // this frame's and the previous frame's filter output
     Target final_picture;
@@ -65,7 +68,7 @@ struct GpuFilters {
     int prev_w = 0, prev_h = 0;
     uint32_t palette_copy[512] = {};
     int palette_entries = -1;
-    std::unique_ptr<uint32_t[]> cpu_out, cpu_work[2];
+    std::unique_ptr<uint16_t[]> remapped;  // cells through the arcade chips' index map
 };
 
 GpuFilters g;
@@ -203,14 +206,26 @@ GLuint make_tables() {
 
 int clamp_factor(int k) { return k < 1 ? 1 : k > 4 ? 4 : k; }
 
-}  // namespace
-
-bool gpu_filter_has_passes(int id) {
-    const FilterPasses& f = kPasses[filter_valid(id)];
-    for (int i = 0; i < f.count; i++)
-        if (!gl_program(f.pass[i].program)) return false;
-    return f.count > 0;
+// The signal filters read the same table as the processor's, uploaded as
+// 36 x 512 floats when another variant was built; the arcade picture
+// chips' cells go through their index map first. Returns the cells to use.
+const uint16_t* prepare_ntsc(int variant, const uint16_t* cells) {
+    const uint16_t* remap = nullptr;
+    const NtscTable& table = ntsc_filter_table(variant, &remap);
+    if (table.variant != g.ntsc_variant) {
+        GlApi& a = gl_api();
+        if (!g.ntsc_tex) g.ntsc_tex = make_texture(gl::kRgba32f, gl::kRgba, gl::kFloat, kNtscEntries, 512);
+        a.BindTexture(gl::kTexture2D, g.ntsc_tex);
+        a.TexSubImage2D(gl::kTexture2D, 0, 0, 0, kNtscEntries, 512, gl::kRgba, gl::kFloat, &table.entry[0][0][0]);
+        g.ntsc_variant = table.variant;
+    }
+    if (!remap) return cells;
+    if (!g.remapped) g.remapped = std::make_unique<uint16_t[]>(256 * 240);
+    for (int i = 0; i < 256 * 240; i++) g.remapped[i] = remap[cells[i] & 511];
+    return g.remapped.get();
 }
+
+}  // namespace
 
 bool gpu_filters_start(std::string& why) {
     GlApi& a = gl_api();
@@ -239,7 +254,8 @@ bool gpu_filters_start(std::string& why) {
 
 void gpu_filters_stop() {
     // The textures die with the context; forget their names.
-    g.vao = g.fbo = g.src_tex = g.pal_tex = g.tab_tex = 0;
+    g.vao = g.fbo = g.src_tex = g.pal_tex = g.tab_tex = g.ntsc_tex = 0;
+    g.ntsc_variant = -1;
     for (Target& t : g.scratch) t = Target{};
     for (Target& t : g.out) t = Target{};
     g.final_picture = Target{};
@@ -247,6 +263,18 @@ void gpu_filters_stop() {
 }
 
 void gpu_forget_previous() { g.have_previous = false; }
+
+bool gpu_overlay(GLuint texture, int w, int h, int scanlines, int mask, bool vignette) {
+    GLuint program = gl_program(PROG_OVERLAY);
+    if (!program || !texture || w <= 0 || h <= 0) return false;
+    GlApi& a = gl_api();
+    a.UseProgram(program);
+    set_int4(program, "u_ovl", scanlines, mask, vignette ? 1 : 0, 256);
+    set_int4(program, "u_ovl2", 240, 240, 0, 0);
+    run_pass(program, Target{texture, w, h, false});
+    a.BindFramebuffer(gl::kFramebuffer, 0);
+    return true;
+}
 
 GpuPicture gpu_filter_frame(const uint16_t* cells, const ColourTable& table, int entries, int sharp_smooth,
                             bool same_frame) {
@@ -260,44 +288,33 @@ GpuPicture gpu_filter_frame(const uint16_t* cells, const ColourTable& table, int
     Target& out = g.out[slot];
     fit(out, w, h);
     const FilterPasses& passes = kPasses[id];
-    if (gpu_filter_has_passes(id)) {
-        a.BindTexture(gl::kTexture2D, g.src_tex);
-        a.TexSubImage2D(gl::kTexture2D, 0, 0, 0, 256, 240, gl::kRedInteger, gl::kUnsignedShort, cells);
-        upload_palette(table, entries);
-        bind_unit(0, g.src_tex);
-        bind_unit(1, g.pal_tex);
-        bind_unit(3, g.tab_tex);
-        int cw = 256, ch = 240;
-        for (int i = 0; i < passes.count; i++) {
-            const Pass& p = passes.pass[i];
-            int k = p.scale ? p.scale : clamp_factor(sharp_smooth);
-            int nw = cw * k, nh = ch * k;
-            bool last = i == passes.count - 1;
-            Target& target = last ? out : g.scratch[i & 1];
-            fit(target, nw, nh, p.floats);
-            GLuint program = gl_program(p.program);
-            a.UseProgram(program);
-            set_int2(program, "u_srcsize", 256, 240);
-            set_int2(program, "u_insize", cw, ch);
-            set_int(program, "u_scale", k);
-            set_int(program, "u_variant", id);
-            set_int(program, "u_idxmask", 511);
-            if (i > 0) bind_unit(2, g.scratch[(i - 1) & 1].texture);
-            run_pass(program, target);
-            cw = nw;
-            ch = nh;
-        }
-    } else {
-        // Not yet a shader filter: the processor's output goes up as it is.
-        if (!g.cpu_out) {
-            g.cpu_out = std::make_unique<uint32_t[]>(kFilterMaxPixels);
-            g.cpu_work[0] = std::make_unique<uint32_t[]>(kFilterMaxPixels);
-            g.cpu_work[1] = std::make_unique<uint32_t[]>(kFilterMaxPixels);
-        }
-        run_filter(id, cells, table, sharp_smooth, g.cpu_out.get(), FilterWork{g.cpu_work[0].get(), g.cpu_work[1].get()},
-                   w, h);
-        a.BindTexture(gl::kTexture2D, out.texture);
-        a.TexSubImage2D(gl::kTexture2D, 0, 0, 0, w, h, gl::kBgra, gl::kUnsignedByte, g.cpu_out.get());
+    if (id >= 7 && id <= 9) cells = prepare_ntsc(id - 7, cells);
+    a.BindTexture(gl::kTexture2D, g.src_tex);
+    a.TexSubImage2D(gl::kTexture2D, 0, 0, 0, 256, 240, gl::kRedInteger, gl::kUnsignedShort, cells);
+    upload_palette(table, entries);
+    bind_unit(0, g.src_tex);
+    bind_unit(1, g.pal_tex);
+    bind_unit(3, g.tab_tex);
+    bind_unit(4, g.ntsc_tex);
+    int cw = 256, ch = 240;
+    for (int i = 0; i < passes.count; i++) {
+        const Pass& p = passes.pass[i];
+        int k = p.scale ? p.scale : clamp_factor(sharp_smooth);
+        int nw = cw * k, nh = ch * (p.scale_y >= 0 ? p.scale_y : k);
+        bool last = i == passes.count - 1;
+        Target& target = last ? out : g.scratch[i & 1];
+        fit(target, nw, nh, p.floats);
+        GLuint program = gl_program(p.program);
+        a.UseProgram(program);
+        set_int2(program, "u_srcsize", 256, 240);
+        set_int2(program, "u_insize", cw, ch);
+        set_int(program, "u_scale", k);
+        set_int(program, "u_variant", id);
+        set_int(program, "u_idxmask", 511);
+        if (i > 0) bind_unit(2, g.scratch[(i - 1) & 1].texture);
+        run_pass(program, target);
+        cw = nw;
+        ch = nh;
     }
 
     // Blending with the previous frame's own filter output, as on the processor.

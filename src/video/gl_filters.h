@@ -1,8 +1,7 @@
 // The filter step on the GPU: the frame's colour indices go up as an
-// integer texture, each filter with shader passes runs them, and frame
-// blending and tone run as the last pass. Filters without passes yet run
-// on the processor and only their output goes up. Main thread, with the
-// GL context current.
+// integer texture, the filter's shader passes run, and frame blending and
+// tone run as the last pass; the effects' overlay is made by a shader too.
+// Main thread, with the GL context current.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -23,13 +22,14 @@ struct GpuPicture {
 bool gpu_filters_start(std::string& why);
 void gpu_filters_stop();
 
-// True when filter `id` runs as shader passes (the others run on the
-// processor and are uploaded).
-bool gpu_filter_has_passes(int id);
-
 // Filters 256 x 240 cells. `same_frame`: a re-filter of the frame shown
 // (never blended with the frame before), as in the processor's pipeline.
 GpuPicture gpu_filter_frame(const uint16_t* cells, const ColourTable& table, int entries, int sharp_smooth,
                             bool same_frame);
+// Makes the screen overlay (scanlines x mask x vignette) of a w x h
+// picture into `texture` (RGBA8, w x h) with the overlay program, for a
+// picture of 256 columns, 240 rows and 240 scanlines. False when the
+// program is missing.
+bool gpu_overlay(GLuint texture, int w, int h, int scanlines, int mask, bool vignette);
 // The next frame is not blended with the one before.
 void gpu_forget_previous();

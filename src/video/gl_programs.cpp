@@ -14,7 +14,7 @@ struct ProgramSources {
     const char* define;
 };
 
-// In program order. Entries with no fragment text yet are skipped.
+// In program order.
 constexpr ProgramSources kPrograms[] = {
     {"v_draw.glsl", "f_tex.glsl", nullptr},
     {"v_draw.glsl", "f_fill.glsl", nullptr},
@@ -125,12 +125,11 @@ bool gl_build_programs(std::string& why) {
     for (int i = 0; i < count; i++) {
         const ProgramSources& entry = kPrograms[i];
         std::string vertex_text, fragment_text;
-        const bool have_fragment = read_source(entry.fragment, fragment_text);
-        // A program whose fragment text does not exist yet is left out.
-        if (!have_fragment && !shader_builtin(entry.fragment)) continue;
-        if (!have_fragment || !read_source(entry.vertex, vertex_text)) {
-            why = std::string("shader ") + entry.vertex + " failed (see errors.log)";
-            return false;
+        for (const char* name : {entry.fragment, entry.vertex}) {
+            if (!read_source(name, name == entry.vertex ? vertex_text : fragment_text)) {
+                why = std::string("shader ") + name + " failed (see errors.log)";
+                return false;
+            }
         }
         GLuint vs = compile(gl::kVertexShader, entry.vertex, {version, vertex_text});
         if (!vs) {

@@ -163,14 +163,12 @@ struct ExpectedFailure {
     const char* reason;
 };
 const ExpectedFailure kExpectedFailures[] = {
-    {"Implicit DMA Abort", "a one-byte sample emptied right after its fetch makes no aborted DMA cycle"},
     {"$2002 flag timing",
      "bits 5-6 are sampled at the end of the read and clear with bit 7; a later case (code 2) still differs"},
-    {"Address $2004 behavior",
-     "$2004 shows the evaluation's data path while rendering; a later case (code 10) still differs"},
-    {"Stale BG Shift Registers", "the background shifters across a mid-line re-enable are not the console's yet"},
     {"Stale Sprite Shift Regs", "the slots freeze while rendering is off; a later case (code 3) still differs"},
-    {"BG Serial In", "the background shifters shift in zeros, not the console's serial input"},
+    {"BG Serial In",
+     "the serial input is built (tests/fixtures/ppu/serial_in.s), but the test's precisely timed $2001 toggles "
+     "do not yet uncover the serial bits under its sprite; the cause is not found"},
     {"$2004 Stress Test", "$2004 reads at every dot of a rendered line are not all the console's yet"},
     {"$2007 Stress Test", "the two-dot picture-memory bus ($2007 buffer filled from the fetch two dots later) is not built"},
     {"ALE + Read", "a $2007 read colliding with a fetch's address-latch dot does not corrupt the fetch yet"},

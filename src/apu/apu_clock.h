@@ -1,0 +1,47 @@
+// The sound unit's per-cycle entry, inline for the bus's clock tick: a quiet
+// cycle (see apu.cpp) only counts the frame cycle, flips the parity and mixes
+// the cached level; every other cycle takes the full step.
+//
+// In the frame loop the quiet cycles are not even run one by one: they are
+// owed and run in one go on the next cycle that needs the unit (a full step,
+// the cycle that completes an output sample) or when something outside looks
+// at or changes the unit (apu_sync). Nothing outside sees the difference.
+#pragma once
+#include "apu/mixer.h"
+
+void apu_full_step(Console& c);
+// Runs the owed quiet cycles and ends the batch.
+void apu_run_owed(Console& c);
+// Quiet cycles after this one that may be owed: none with a board sound
+// hook (it runs every cycle), and never the cycle that completes a sample.
+uint32_t apu_next_batch(const Console& c);
+
+inline void apu_clock(Console& c) {
+    ApuState& a = c.m.apu;
+    if (a.quiet_left && !c.exact_apu_only) {
+        a.quiet_left--;
+        a.lag++;
+        a.frame_cycle++;
+        a.apu_parity ^= 1;
+        mix_cycle(c);
+        return;
+    }
+    apu_full_step(c);
+}
+
+// One cycle from the bus's clock tick.
+inline void apu_tick(Console& c) {
+    if (c.apu_batch_left) {
+        c.apu_batch_left--;
+        return;
+    }
+    if (c.apu_batch) apu_run_owed(c);
+    apu_clock(c);
+    if (c.apu_batching) c.apu_batch = c.apu_batch_left = apu_next_batch(c);
+}
+
+// The record up to date before it is read or changed from outside the
+// sound unit; the next cycle is stepped again.
+inline void apu_sync(Console& c) {
+    if (c.apu_batch) apu_run_owed(c);
+}
