@@ -48,6 +48,8 @@ case "$cmd" in
         # that folder is there: the self-judging ones by their own verdict,
         # the picture-only ones by health and expected text.
         ./build/veltones_conformance -j "$(nproc)" --program ./build/veltones
+        # The same with the fast line renderer: the verdicts must not change.
+        ./build/veltones_conformance -j "$(nproc)" --program ./build/veltones --fast-ppu
         ;;
     *)
         echo "usage: ./build.sh run [game] [options] | ./build.sh test" >&2

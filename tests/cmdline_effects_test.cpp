@@ -3,7 +3,7 @@
 // emulator's start-up choices) and its effect is checked on the program's
 // state, or its message and exit status when it ends the program. Options
 // whose effect shows only in the window name the window test that checks
-// it; options of features still being finished are listed as pending.
+// it; options of features still being finished are listed as pending (none now).
 #include <gtest/gtest.h>
 
 #include <dirent.h>
@@ -181,6 +181,11 @@ const std::vector<Effect>& effects() {
          [](S, F) { return palette_state().palette_index == 2 && palette_setting_value() == 0; }},
         {"--border", {"--border", "crop"}, "",
          [](S, F) { return palette_state().border_mode == 2 && border_setting_value() == 0; }},
+        // The picture unit's mode reaches the emulator; the file keeps its value.
+        {"--fast-ppu", {"--fast-ppu"}, "fastppu 0\n",
+         [](S r, F) { return in_force(r.s().fast_ppu, 1, 0) && r.e->console.fast_ppu; }},
+        {"--exact-ppu", {"--exact-ppu"}, "fastppu 1\n",
+         [](S r, F) { return in_force(r.s().fast_ppu, 0, 1) && !r.e->console.fast_ppu; }},
         {"--run-ahead", {"--run-ahead", "2"}, "",
          [](S r, F) { return in_force(r.s().run_ahead, 2, 0) && r.e->run_ahead == 2; }},
         {"--game-speed", {"--game-speed", "200"}, "",
@@ -253,10 +258,10 @@ const std::map<std::string, std::string> kEffectInWindowTests = {
     {"--side", "DriveTest.SideOptionChoosesTheStartingSide"},
 };
 
-// Options of a feature not built yet (the fast line renderer): they parse
-// and refuse bad values (CommandLine.EveryRowAcceptsAGoodValueAndRefusesABadOne)
-// and their effect is to be checked here once it is in.
-const std::set<std::string> kEffectPendingUntilMerge = {"--fast-ppu", "--exact-ppu"};
+// Options of features not built yet: they parse and refuse bad values
+// (CommandLine.EveryRowAcceptsAGoodValueAndRefusesABadOne) and their effect
+// is to be checked here once it is in.
+const std::set<std::string> kEffectPendingUntilMerge = {};
 
 std::string fill(const std::string& arg, const std::string& folder, const std::string& game) {
     if (arg == "G") return game;

@@ -96,16 +96,35 @@ TEST_F(MenuTest, WithoutAGameTheGameItemsAreSkipped) {
     for (const char* label : {"_Reset", "_Power cycle", "_Save state", "L_oad state", "Save states...", "Re_wind...",
                               "_Cheats..."})
         EXPECT_FALSE(menu_item_enabled(m, find(label))) << label;
-    // Later features show greyed even with a game; the disk side never shows
-    // for a cartridge.
+    // With a game they act; the disk side never shows for a cartridge.
     game(true);
-    EXPECT_FALSE(menu_item_enabled(m, find("_Fast")));
+    EXPECT_TRUE(menu_item_enabled(m, find("_Fast")));
     EXPECT_FALSE(menu_item_visible(m, find("_Disk side")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Reset")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Save state")));
     EXPECT_TRUE(menu_item_enabled(m, find("Video _filters...")));
     EXPECT_TRUE(menu_item_enabled(m, find("Re_wind...")));
     EXPECT_TRUE(menu_item_enabled(m, find("_Cheats...")));
+}
+
+// Emulation > Fast / Exact is written at once and reaches the emulation
+// thread, which switches the picture unit's mode at its next turn.
+TEST_F(MenuTest, PictureModeItemsSwitchTheRendererAndAreSaved) {
+    game(true);
+    const int writes = g_writes;
+    menu_activate(m, find("_Fast"));
+    EXPECT_EQ(program_settings().fast_ppu.value, 1);
+    EXPECT_EQ(g_writes, writes + 1);
+    EXPECT_EQ(e->requests.fast_ppu_request.load(), 1);
+    menu_activate(m, find("_Exact"));
+    EXPECT_EQ(program_settings().fast_ppu.value, 0);
+    EXPECT_EQ(e->requests.fast_ppu_request.load(), 0);
+    e->requests.fast_ppu_request.store(1);
+    e->console.fast_ppu = false;
+    emu_thread_turn(*e, false);
+    EXPECT_TRUE(e->console.fast_ppu);
+    EXPECT_EQ(e->requests.fast_ppu_request.load(), -1);
+    change_setting(program_settings().fast_ppu, 0);
 }
 
 // Display > Bezel switches the frame and is written at once.

@@ -147,6 +147,8 @@ void serve_setting_requests(Emulator& e) {
     if (v >= 0 && v <= 3) e.run_ahead = v;
     v = r.frame_skip_request.exchange(-1, std::memory_order_acq_rel);
     if (v >= 0 && v <= 9) e.handoff.frame_skip = static_cast<uint32_t>(v);
+    v = r.fast_ppu_request.exchange(-1, std::memory_order_acq_rel);
+    if (v >= 0) e.console.fast_ppu = v != 0;
 }
 
 void run_displayed_frame(Emulator& e) {

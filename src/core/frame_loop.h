@@ -57,6 +57,7 @@ struct EmulatorRequests {
     // Settings the menu changes while the game runs: -1 when none waits.
     std::atomic<int8_t> run_ahead_request{-1};   // 0-3 frames
     std::atomic<int8_t> frame_skip_request{-1};  // 0-9 frames
+    std::atomic<int8_t> fast_ppu_request{-1};    // 0 exact, 1 line renderer
 
     // Produced for the main thread.
     std::atomic<bool> game_running{false};

@@ -30,6 +30,7 @@ void apply_options(Emulator& e, const HeadlessOptions& o) {
     e.load_settings.ram_fill = o.ram_fill;
     if (o.ram_fill >= 0) e.console.ram_fill = static_cast<uint8_t>(o.ram_fill);
     e.run_ahead = o.run_ahead;
+    if (o.fast_ppu >= 0) e.console.fast_ppu = o.fast_ppu != 0;
     emu_set_game_speed(e, o.game_speed);
     if (o.palette >= 0) palette_select(o.palette);
     if (o.accessory >= 0) accessory_set_pending(e.input, o.accessory);
@@ -250,6 +251,7 @@ int run_headless_test(const std::string& game_path, int frames, const std::strin
         e->load_settings.ram_fill = env.ram_fill;
         e->console.ram_fill = static_cast<uint8_t>(env.ram_fill);
     }
+    if (env.fast >= 0) e->console.fast_ppu = env.fast != 0;
     if (!emu_load_game(*e, game_path.c_str())) return 255;
     return run_headless_frames(*e, frames, picture_path, env, stdout);
 }

@@ -14,6 +14,7 @@ void apply_start_choices(const CommandLine& cl, Emulator& e) {
     emu_set_game_speed(e, settings.game_speed.value);
     e.requests.warp_mode.store(static_cast<uint8_t>(settings.warp.value));
     e.handoff.frame_skip = static_cast<uint32_t>(settings.frameskip.value);
+    e.console.fast_ppu = settings.fast_ppu.value != 0;
     if (cl.accessory >= 0) accessory_set_pending(e.input, cl.accessory);
     // Rewind history unless asked not to.
     if (!cl.no_rewind) rewind_allocate(e.rewind);

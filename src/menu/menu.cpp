@@ -339,6 +339,7 @@ void reset_all_settings(Menu& m) {
     m.emu->requests.warp_mode.store(2);
     palette_reset_all();
     change_setting(s.fast_ppu, 0);
+    m.emu->requests.fast_ppu_request.store(0);
     change_setting(s.run_ahead, 0);
     m.emu->requests.run_ahead_request.store(0);
     change_setting(s.game_speed, 100);

@@ -107,7 +107,10 @@ void open_controls(Menu& m, int) { menu_open_page(m, PAGE_CONTROLS); }
 void open_video_filters(Menu& m, int) { menu_open_page(m, PAGE_VIDEO_FILTERS); }
 
 // Emulation.
-void set_exact(Menu&, int v) { change_setting(S().fast_ppu, v); }
+void set_exact(Menu& m, int v) {
+    change_setting(S().fast_ppu, v);
+    m.emu->requests.fast_ppu_request.store(static_cast<int8_t>(v));
+}
 int ppu_mode(Menu&) { return S().fast_ppu.value; }
 void set_run_ahead(Menu& m, int v) {
     change_setting(S().run_ahead, v);
@@ -334,7 +337,7 @@ const MenuItem kItems[] = {
     END,
     SUB(0, "_Emulation", nullptr),
         RADIO(0, 0, "_Exact", set_exact, ppu_mode, "The picture chip run dot by dot, as the console does it. Right for every game."),
-        RADIO(0, 1, "_Fast", nullptr, ppu_mode,
+        RADIO(0, 1, "_Fast", set_exact, ppu_mode,
               "Each picture line drawn in one go: a third to half less CPU. Effects in the middle of a line (some status bars) may show a line late."),
         SEP,
         SUB(0, "_Run-ahead",

@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "ppu/ppu.h"
 #include "ppu/ppu_internal.h"
+#include "ppu/ppu_line.h"
 
 using namespace ppu;
 
@@ -224,6 +225,7 @@ inline bool pipeline_settled(const PpuState& p) { return !(p.mask_delay | p.oam_
 inline void any_dot(Console& c) {
     PpuState& p = c.m.ppu;
     const int d = p.dot;
+    if (c.fast_ppu && p.scanline < 240 && d >= 1 && d <= 256 && line_dot(c)) return;
     if (!c.exact_ppu_only && p.scanline < 240 && d >= 9 && d <= 255 && (p.mask & kRenderBits) &&
         pipeline_settled(p) && !tile_features_on(c)) {
         kVisibleSingle[fetch_hooks(c)][(d - 1) & 7](c);
@@ -237,6 +239,21 @@ inline void any_dot(Console& c) {
 void ppu_run_cycle(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
+    // Fast mode: dots 1-254 of a line drawn in one go. Three dots that hold
+    // no event (the hit, dot 5's fetch notice, the line's end) only count.
+    if (c.fast_ppu && p.line_target == p.scanline + 1 && p.scanline < 240 && p.scanline >= 0 &&
+        static_cast<unsigned>(p.dot - 1) < 254u) {
+        const int d = p.dot;
+        if ((p.mask & kRenderBits) && d <= 253 && static_cast<unsigned>(p.s0_hit_dot - d) >= 3u &&
+            (d > 5 || !c.links.ppu_address_seen)) {
+            p.ppu_dot_count += 3;
+            p.dot = d + 3;
+            m.irq_sample = m.irq_lines;
+            m.dot_phase = 2;
+            return;
+        }
+        if (line_three(c)) return;
+    }
     if (!c.exact_ppu_only && pipeline_settled(p)) {
         const int d = p.dot;
         const int line = p.scanline;

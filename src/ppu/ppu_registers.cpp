@@ -7,6 +7,7 @@
 #include "core/console.h"
 #include "ppu/ppu.h"
 #include "ppu/ppu_internal.h"
+#include "ppu/ppu_line.h"
 
 using namespace ppu;
 
@@ -224,6 +225,7 @@ void ppu_reset(Console& c) {
 }
 
 uint8_t ppu_peek_register(Console& c, uint16_t r) {
+    if (c.m.ppu.line_target) ppu_sync(c);
     const PpuState& p = c.m.ppu;
     switch (r & 7) {
         case 2:
@@ -244,6 +246,7 @@ uint8_t ppu_peek_register(Console& c, uint16_t r) {
 }
 
 uint8_t ppu_read_register(Console& c, uint16_t r) {
+    if (c.m.ppu.line_target) line_register_access(c, r, false);
     PpuState& p = c.m.ppu;
     evaluation_sync(p);
     switch (r & 7) {
@@ -255,6 +258,7 @@ uint8_t ppu_read_register(Console& c, uint16_t r) {
 }
 
 void ppu_write_register(Console& c, uint16_t r, uint8_t value) {
+    if (c.m.ppu.line_target) line_register_access(c, r, true);
     PpuState& p = c.m.ppu;
     r &= 7;
     if (c.mapper_log == 3) std::printf("ppuw 200%d=%02X line %d dot %d\n", r, value, p.scanline, p.dot);

@@ -90,5 +90,11 @@ struct PpuState {
     uint8_t sprite_behind[272];  // behind-background flag
     uint8_t sprite_zero[272];    // sprite-zero flag
     alignas(8) uint8_t nametable_ram[4096];
-    uint8_t fast[256];           // fast line renderer bookkeeping
+    // Fast line renderer (Console::fast_ppu): the visible line drawn in one go.
+    int32_t line_target;         // scanline + 1 of the line handled in one go; 0 none
+    int32_t s0_hit_dot;          // dot of that line at which the sprite-zero hit is due; 0 none
+    uint16_t line_start_v;       // v at the line's dot 0 (v holds it through dots 1-255)
+    uint16_t line_sprite_clock;  // sprite_clock at the line's dot 1
+    uint8_t line_drawn;          // the line is already in the picture
+    uint8_t reserved_line[256 - 13];
 };

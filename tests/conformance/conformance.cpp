@@ -15,8 +15,11 @@
 // read from work RAM, the score and the failing tests are printed, and the
 // run fails only on a test outside its list of expected failures.
 //
+// With --fast-ppu every program runs with the fast line renderer; the
+// verdicts must be the same, AccuracyCoin's included.
+//
 //   veltones_conformance [-j JOBS] [--roms DIR] [--program PATH] [--only TEXT]
-//                        [--judged-only] [--timeout SECONDS] [--verbose]
+//                        [--judged-only] [--timeout SECONDS] [--verbose] [--fast-ppu]
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -165,6 +168,9 @@ bool read_manifest(const std::string& dir, bool judged_only, std::vector<Rom>& r
     return true;
 }
 
+// The whole run with the fast line renderer (--fast-ppu).
+bool g_fast_ppu = false;
+
 bool start_job(Job& job, const std::string& program, const std::string& dir) {
     int fds[2];
     if (pipe(fds) != 0) return false;
@@ -192,7 +198,8 @@ bool start_job(Job& job, const std::string& program, const std::string& dir) {
         std::string saves = std::string(scratch ? scratch : "/tmp/veltones-conformance") + "/saves";
         std::string log = std::string(scratch ? scratch : "/tmp/veltones-conformance") + "/errors.log";
         execl(program.c_str(), program.c_str(), "--save-dir", saves.c_str(), "--log", log.c_str(), "--region",
-              region.c_str(), "--test", rom.c_str(), frames.c_str(), static_cast<char*>(nullptr));
+              region.c_str(), g_fast_ppu ? "--fast-ppu" : "--exact-ppu", "--test", rom.c_str(), frames.c_str(),
+              static_cast<char*>(nullptr));
         _exit(127);
     }
     close(fds[1]);
@@ -463,9 +470,10 @@ int main(int argc, char** argv) {
         else if (a == "--timeout" && more) timeout_s = std::atoi(argv[++i]);
         else if (a == "--verbose") verbose = true;
         else if (a == "--judged-only") judged_only = true;
+        else if (a == "--fast-ppu") g_fast_ppu = true;
         else {
             std::printf("usage: veltones_conformance [-j JOBS] [--roms DIR] [--program PATH] [--only TEXT] "
-                        "[--judged-only] [--timeout SECONDS] [--verbose]\n");
+                        "[--judged-only] [--timeout SECONDS] [--verbose] [--fast-ppu]\n");
             return 2;
         }
     }
@@ -552,7 +560,8 @@ int main(int argc, char** argv) {
         }
     }
     double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start_time).count();
-    std::printf("%d passed, %d failed, %d skipped\n", passed, failed, skipped);
+    std::printf("%d passed, %d failed, %d skipped%s\n", passed, failed, skipped,
+                g_fast_ppu ? " (fast line renderer)" : "");
     if (verbose) std::printf("(%.1f s)\n", seconds);
     return failed ? 1 : 0;
 }

@@ -1,0 +1,311 @@
+// The fast line renderer (see ppu_line.h). A line in one go keeps v, the
+// background shifters and latches as they were at dot 0 through dots 1-255
+// and does no background fetches; the picture is drawn from a work line of
+// 33 tiles. At dot 256, or at the dot where the CPU steps in, the background
+// pipeline is brought to the state the dot-by-dot sequence has there (its
+// last tiles refetched), so the rest of the line and the next one run on
+// exactly the same state as in exact mode.
+//
+// Sprites: the eight slots for this line were loaded at dots 257-320 of the
+// previous line and give the line's sprite pixels by slot clock, read here
+// as the dots would read them. The evaluation for the next line (secondary
+// OAM cleared on dots 1-64, one OAM access per odd dot from 65) is not run
+// dot by dot: it is caught up, with the same per-dot steps, whenever
+// something could see it (a $2002 or $2004 read, a register write, OAM DMA,
+// dot 256), so the overflow flag, OAMADDR and the data path read the same as
+// at their dots.
+#include "ppu/ppu_line.h"
+
+#include <cstring>
+
+#include "cart/boards/mmc3.h"
+#include "core/console.h"
+#include "ppu/ppu_internal.h"
+
+namespace ppu {
+
+namespace {
+
+// kSpread[b]: the 8 bits of b as 8 bytes of 0 or 1, leftmost bit first.
+struct SpreadTable {
+    uint8_t bytes[256][8];
+    constexpr SpreadTable() : bytes{} {
+        for (int b = 0; b < 256; b++)
+            for (int i = 0; i < 8; i++) bytes[b][i] = static_cast<uint8_t>((b >> (7 - i)) & 1);
+    }
+};
+constexpr SpreadTable kSpread;
+
+inline uint64_t spread(uint8_t b) {
+    uint64_t x;
+    std::memcpy(&x, kSpread.bytes[b], 8);
+    return x;
+}
+
+inline unsigned coarse_x_advanced(unsigned v, unsigned steps) {
+    unsigned x = (v & 0x1F) + steps;
+    if (x >= 32) {
+        x -= 32;
+        v ^= 0x400;
+    }
+    return (v & ~0x1Fu) | x;
+}
+
+// Also checks the line is a picture line: the fields come back with a
+// loaded state, and nothing here may draw outside the picture.
+inline bool in_line(const PpuState& p) {
+    return p.line_target != 0 && p.line_target == p.scanline + 1 && static_cast<unsigned>(p.scanline) < 240u;
+}
+
+inline unsigned sprite_clock_after(const PpuState& p, unsigned dots) {
+    const unsigned k = p.line_sprite_clock + dots;
+    return k < kSpriteClockEnd ? k : kSpriteClockEnd;
+}
+
+// The sprite evaluation's steps of the dots up to `upto` that the fast dots
+// passed by (eval_next is the first one not run).
+inline void catch_up_evaluation(PpuState& p, int upto) { evaluation_catch_up(p, p.scanline, upto); }
+
+// The background pipeline (v, shifters, latches) as the dot sequence leaves
+// it after dot `upto` (1-256) of this line. At dot 1 it is still the line's
+// dot-0 state; the shifters hold only what the last two reloads put in, so
+// replaying from a tile boundary at least 23 dots back rebuilds them and the
+// latches fully. Fetches are made without notifications, as on the fast dots.
+void settle_background(Console& c, PpuState& p, int upto) {
+    const int start = upto >= 32 ? ((upto - 24) & ~7) + 1 : 2;
+    // Coarse X stepped at dots 8, 16, ... before `start`.
+    p.v = static_cast<uint16_t>(coarse_x_advanced(p.line_start_v, static_cast<unsigned>(start - 1) >> 3));
+    for (int d = start; d <= upto; d++) {
+        shift_background(p);
+        switch ((d - 1) & 7) {
+            case 0:
+                reload_background(p);
+                fetch_nametable_plain<false>(c, p);
+                break;
+            case 2: fetch_attribute_plain(c, p); break;
+            case 4: fetch_pattern_lo_plain<false>(c, p); break;
+            case 6: fetch_pattern_hi_plain<false>(c, p); break;
+            case 7: increment_coarse_x(p); break;
+            default: break;
+        }
+        if (d == 256) increment_y(p);
+    }
+}
+
+bool sprite_zero_in_window(const PpuState& p) {
+    if (!p.sprite0_line) return false;
+    for (unsigned col = 0; col < 256; col++)
+        if (p.sprite_zero[sprite_clock_after(p, col)]) return true;
+    return false;
+}
+
+// Dot 5 makes the line's first background pattern fetch. All fetches of a
+// line in one go use one pattern table, so for the MMC3's A12 watcher (the
+// only address watcher such a line allows) this first one is the only one
+// that can change anything; it is made on its dot.
+void first_fetch_notice(Console& c, const PpuState& p) {
+    const unsigned a = ((p.ctrl & 0x10u) << 8) | (p.nt_latch << 4) | (p.line_start_v >> 12);
+    c.links.ppu_address_seen(c, static_cast<uint16_t>(a));
+}
+
+// The end of the line at dot 256.
+void finish_line(Console& c, PpuState& p) {
+    catch_up_evaluation(p, 255);
+    if (!p.line_drawn) draw_line(c);
+    settle_background(c, p, 256);
+    p.sprite_clock = static_cast<uint16_t>(sprite_clock_after(p, 256));
+    p.line_target = 0;
+    p.s0_hit_dot = 0;
+}
+
+inline void fast_dot(Console& c, PpuState& p, int d) {
+    p.ppu_dot_count++;
+    if (d == p.s0_hit_dot) {
+        p.status |= 0x40;
+        p.s0_hit_dot = 0;
+    }
+    if (d == 5 && c.links.ppu_address_seen) first_fetch_notice(c, p);
+    if (d == 256) finish_line(c, p);
+    p.dot = d + 1;
+}
+
+// The line stops being drawn in one go after the dot that just ran: its
+// picture so far is drawn and the pipeline brought to that dot; the
+// remaining dots run one by one.
+void leave_line(Console& c, PpuState& p) {
+    const int done = p.dot - 1;
+    catch_up_evaluation(p, done);
+    if (!p.line_drawn) draw_line(c);
+    settle_background(c, p, done);
+    p.sprite_clock = static_cast<uint16_t>(sprite_clock_after(p, static_cast<unsigned>(done)));
+    p.line_target = 0;
+    p.s0_hit_dot = 0;
+}
+
+bool start_line(Console& c, PpuState& p) {
+    if (!(p.mask & kRenderBits) || (p.mask_delay | p.oam_corrupt) || !line_renderable(c)) {
+        p.line_target = 0;
+        return false;
+    }
+    p.line_target = p.scanline + 1;
+    p.line_start_v = p.v;
+    p.eval_next = 1;
+    p.line_sprite_clock = p.sprite_clock;
+    p.s0_hit_dot = 0;
+    p.line_drawn = 0;
+    // With sprite zero in the slots the line is drawn now, to know the dot
+    // of its hit; otherwise at dot 256.
+    if (sprite_zero_in_window(p)) {
+        draw_line(c);
+        p.line_drawn = 1;
+    }
+    return true;
+}
+
+}  // namespace
+
+bool line_renderable(const Console& c) {
+    const Links& l = c.links;
+    if (l.chr_fetched || l.nametable_seen || l.split_tile_source || c.m.ppu.ext_ram_offset) return false;
+    return !l.ppu_address_seen || mmc3_counter_hook_installed(c);
+}
+
+void draw_line(Console& c) {
+    PpuState& p = c.m.ppu;
+    if (static_cast<unsigned>(p.scanline) >= 240) return;
+    uint8_t* work = c.line_work;
+    // The line's first two tiles are in the shifters since the prefetch at
+    // the end of the previous line (whatever v was then); taking them from
+    // there shows them exactly as the dots would.
+    for (unsigned px = 0; px < 16; px++) {
+        const unsigned bit = 15 - px;
+        unsigned colour = ((p.bg_pattern_shift[0] >> bit) & 1) | (((p.bg_pattern_shift[1] >> bit) & 1) << 1);
+        if (colour) colour |= (((p.bg_attribute_shift[0] >> bit) & 1) << 2) | (((p.bg_attribute_shift[1] >> bit) & 1) << 3);
+        work[px] = static_cast<uint8_t>(colour);
+    }
+    // The other 31 from v, which points at the third tile since dot 0. That
+    // tile's nametable byte was fetched at dot 337 and is still in the latch
+    // (v may have been set since).
+    unsigned v = p.line_start_v;
+    const unsigned base = ((p.ctrl & 0x10u) << 8) | (v >> 12);
+    constexpr uint64_t kLanes = 0x0101010101010101ull;
+    for (int tile = 2; tile < 33; tile++) {
+        const unsigned nt = tile == 2 ? p.nt_latch : nametable_read(c, 0x2000 | (v & 0xFFF));
+        unsigned at = nametable_read(c, 0x23C0 | (v & 0xC00) | ((v >> 4) & 0x38) | ((v >> 2) & 7));
+        if (v & 0x40) at >>= 4;
+        if (v & 0x02) at >>= 2;
+        const unsigned address = base + nt * 16;
+        uint64_t colours = spread(chr_read(c, address)) | (spread(chr_read(c, address + 8)) << 1);
+        const uint64_t opaque = (colours | (colours >> 1)) & kLanes;
+        colours |= opaque * ((at & 3) << 2);
+        std::memcpy(work + tile * 8, &colours, 8);
+        v = (v & 0x1F) == 31 ? (v & ~0x1Fu) ^ 0x400 : v + 1;
+    }
+
+    const uint8_t mask = p.mask;
+    uint16_t cells[32];
+    for (unsigned i = 0; i < 32; i++) cells[i] = cell_of(c, p, i);
+    uint16_t scratch[256];
+    uint16_t* row = c.current_frame ? c.current_frame + p.scanline * 256 : scratch;
+    // Background indices of the columns under the enable bits.
+    uint8_t bg[256];
+    if (mask & 0x08) {
+        std::memcpy(bg, work + (p.fine_x & 7), sizeof bg);
+        if (!(mask & 0x02)) std::memset(bg, 0, 8);
+    } else {
+        std::memset(bg, 0, sizeof bg);
+    }
+    // The slots' output by column: the slot clock runs from its dot-1 value
+    // and stops at its end.
+    const unsigned k0 = p.line_sprite_clock;
+    const uint8_t *pixel = p.sprite_pixel + k0, *behind = p.sprite_behind + k0, *zero = p.sprite_zero + k0;
+    uint8_t capped[3][256];
+    if (k0 + 255 > kSpriteClockEnd) {
+        for (unsigned col = 0; col < 256; col++) {
+            const unsigned k = sprite_clock_after(p, col);
+            capped[0][col] = p.sprite_pixel[k];
+            capped[1][col] = p.sprite_behind[k];
+            capped[2][col] = p.sprite_zero[k];
+        }
+        pixel = capped[0];
+        behind = capped[1];
+        zero = capped[2];
+    }
+    const int first = (mask & 0x04) ? 0 : 8;
+    uint64_t any = 0;
+    if (mask & 0x10)
+        for (int col = first & ~7; col < 256; col += 8) {
+            uint64_t eight;
+            std::memcpy(&eight, pixel + col, 8);
+            any |= eight;
+        }
+    int hit = 0;
+    if (!any) {
+        for (int col = 0; col < 256; col++) row[col] = cells[bg[col]];
+    } else {
+        for (int col = 0; col < first; col++) row[col] = cells[bg[col]];
+        for (int col = first; col < 256; col++) {
+            const unsigned b = bg[col], sp = pixel[col];
+            unsigned index = b;
+            if (sp) {
+                if (b) {
+                    if (zero[col] && !hit && col != 255) hit = col + 1;
+                    if (!behind[col]) index = sp;
+                } else {
+                    index = sp;
+                }
+            }
+            row[col] = cells[index & 31];
+        }
+    }
+    p.s0_hit_dot = hit;
+}
+
+bool line_dot(Console& c) {
+    PpuState& p = c.m.ppu;
+    const int d = p.dot;
+    if (!in_line(p)) {
+        if (d != 1 || !start_line(c, p)) return false;
+    } else if (!(p.mask & kRenderBits)) {
+        leave_line(c, p);
+        return false;
+    }
+    fast_dot(c, p, d);
+    return true;
+}
+
+bool line_three(Console& c) {
+    Machine& m = c.m;
+    PpuState& p = m.ppu;
+    if (!in_line(p)) return false;
+    if (!(p.mask & kRenderBits)) {
+        leave_line(c, p);
+        return false;
+    }
+    const int d = p.dot;
+    const bool busy = static_cast<unsigned>(p.s0_hit_dot - d) < 3u || d + 2 >= 256 ||
+                      (c.links.ppu_address_seen && d <= 5 && d + 2 >= 5);
+    if (!busy) {
+        p.ppu_dot_count += 3;
+        p.dot = d + 3;
+        m.irq_sample = m.irq_lines;
+    } else {
+        for (int i = 0; i < 3; i++) {
+            m.dot_phase = static_cast<uint8_t>(i);
+            fast_dot(c, p, d + i);
+            if (i == 0) m.irq_sample = m.irq_lines;
+        }
+    }
+    m.dot_phase = 2;
+    return true;
+}
+
+void line_register_access(Console& c, uint16_t r, bool write) {
+    PpuState& p = c.m.ppu;
+    if (!in_line(p)) return;
+    // Reads of $2002 and $2004 see the evaluation brought up to date by the
+    // register file itself.
+    if (write || (r & 7) == 7) leave_line(c, p);
+}
+
+}  // namespace ppu

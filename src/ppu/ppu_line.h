@@ -1,0 +1,39 @@
+// The fast line renderer: with Console::fast_ppu on, each eligible visible
+// line is drawn in one go instead of dot by dot. What the CPU can observe
+// stays on its dot: the sprite-zero hit, the sprite evaluation (overflow,
+// OAMADDR, $2004), dots 0 and 257-340 (sprite fetches the MMC3 counts), the
+// lines outside the picture. A register write or a $2007 read in the middle
+// of such a line first brings the line to the exact state of that dot and
+// lets the rest of the line run dot by dot.
+#pragma once
+#include <cstdint>
+
+struct Console;
+
+namespace ppu {
+
+// Whether the board lets lines be drawn in one go: none of the per-fetch
+// hooks, no split and no extended attributes; the only pattern-address
+// watcher allowed is the MMC3 counter's, which needs just the sprite fetches
+// of dots 257-320 and the prefetch of 321-336 (both still run exactly).
+bool line_renderable(const Console& c);
+
+// Draws the current visible line into the picture from the line's dot-0
+// scroll and the registers, palette and pattern banks in force now, and
+// notes the dot of its sprite-zero hit.
+void draw_line(Console& c);
+
+// The dot about to run (1-256 of a visible line) in fast mode: starts the
+// line at dot 1 when it can be drawn in one go and runs the fast dot.
+// False: the dot runs exactly.
+bool line_dot(Console& c);
+
+// Three dots of one CPU cycle on a line in one go, the first in 1-254.
+// False when the line is not such a line (the caller runs the dots).
+bool line_three(Console& c);
+
+// Called before the CPU touches the picture unit during a line in one go
+// (r = register 0-7): writes and $2007 reads leave the line at this dot.
+void line_register_access(Console& c, uint16_t r, bool write);
+
+}  // namespace ppu
