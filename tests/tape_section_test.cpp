@@ -2,8 +2,6 @@
 // texts and settings file.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 
 #include "fds/tape.h"
 #include "frontend/paths.h"
@@ -13,11 +11,6 @@
 #include "ines_file.h"
 
 namespace {
-
-std::string read_file_text(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-}
 
 TapeView keyboard_view(uint8_t mode = TAPE_STOPPED, uint32_t position = 0, uint32_t length = 0) {
     TapeView v;
