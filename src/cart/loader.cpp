@@ -18,12 +18,12 @@
 #include "cart/unif.h"
 #include "cart/zip_reader.h"
 #include "core/console.h"
-#include "fds/tape.h"
+#include "core/folders.h"
+#include "core/log_entries.h"
 #include "fds/disk_image.h"
 #include "fds/disk_saves.h"
 #include "fds/fds_board.h"
-#include "frontend/log.h"
-#include "frontend/paths.h"
+#include "fds/tape.h"
 
 namespace {
 

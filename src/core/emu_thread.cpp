@@ -1,7 +1,5 @@
 #include "core/emu_thread.h"
 
-#include "input/accessories.h"
-
 #include <pthread.h>
 
 #include <cerrno>
@@ -12,9 +10,9 @@
 
 #include "cart/vs_system.h"
 #include "core/bus.h"
-#include "frontend/drive_sound.h"
+#include "core/log_entries.h"
 #include "fds/disk_lights.h"
-#include "frontend/log.h"
+#include "frontend/drive_sound.h"
 #include "input/accessories.h"
 #include "services/cheat_deep_search.h"
 #include "services/cheats.h"

@@ -10,9 +10,9 @@
 
 #include "cart/loader.h"
 #include "cart/save_file.h"
+#include "core/folders.h"
+#include "core/log_entries.h"
 #include "fds/disk_set.h"
-#include "frontend/log.h"
-#include "frontend/paths.h"
 
 namespace {
 

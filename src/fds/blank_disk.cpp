@@ -7,8 +7,8 @@
 #include <cstring>
 
 #include "cart/save_file.h"
+#include "core/folders.h"
 #include "fds/disk_set.h"
-#include "frontend/paths.h"
 
 namespace {
 

@@ -4,8 +4,8 @@
 #include <cstring>
 
 #include "cart/loader.h"
+#include "core/log_entries.h"
 #include "fds/bios.h"
-#include "frontend/log.h"
 
 namespace {
 

@@ -7,10 +7,10 @@
 #include "cart/cartridge.h"
 #include "cart/save_file.h"
 #include "core/console.h"
+#include "core/log_entries.h"
 #include "fds/bios.h"
 #include "fds/disk_drive.h"
 #include "fds/disk_image.h"
-#include "frontend/log.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "cart/save_file.h"
-#include "frontend/log.h"
+#include "core/log_entries.h"
 
 namespace {
 

@@ -3,14 +3,12 @@
 #pragma once
 #include <string>
 
+#include "core/log_entries.h"
+
 // Replaces the log path (--log FILE); paths of 4096 bytes or more are refused.
 bool log_set_path(const std::string& path);
 const std::string& log_path();
 // No log for this run: lines are dropped and the file is left as it is.
 void log_set_off();
-// Empties the log and writes the INFO "load: game started" line.
-void log_game_started(const char* game_path);
-void log_warn(const char* module, const char* message, const char* detail);
-void log_error(const char* module, const char* message, const char* detail);
 // The pending error notice ("module: message"); true and cleared when one is pending.
 bool log_take_error_notice(std::string& text);

@@ -3,13 +3,10 @@
 #pragma once
 #include <string>
 
-const std::string& program_dir();
-const std::string& settings_path();
+#include "core/folders.h"
+
 void set_settings_path(const std::string& path);
-const std::string& save_dir();
 // Replaces the saves folder (a '/' is appended when missing), creating it
 // and the folders above it. False, with the saves folder unchanged and
 // `why` saying why, when it cannot be made or written to.
 bool set_save_dir(const std::string& folder, std::string* why = nullptr);
-// Creates a folder (mode 0755); an existing folder is not an error.
-bool make_folder(const std::string& path);

@@ -6,8 +6,8 @@
 #include <cstring>
 
 #include "cart/save_file.h"
-#include "frontend/log.h"
-#include "frontend/paths.h"
+#include "core/folders.h"
+#include "core/log_entries.h"
 #include "input/accessories.h"
 #include "input/accessory_devices.h"
 

@@ -11,7 +11,7 @@
 #include <cstring>
 #include <ctime>
 
-#include "frontend/paths.h"
+#include "core/folders.h"
 #include "services/cheats.h"
 
 extern char** environ;

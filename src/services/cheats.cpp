@@ -13,7 +13,7 @@
 #include "cart/cartridge.h"
 #include "cart/save_file.h"
 #include "core/console.h"
-#include "frontend/paths.h"
+#include "core/folders.h"
 #include "services/cheat_deep_search.h"
 #include "services/cheat_search.h"
 

@@ -10,9 +10,9 @@
 #include "cart/hooks.h"
 #include "cart/save_file.h"
 #include "core/console.h"
+#include "core/folders.h"
 #include "core/machine.h"
 #include "fds/disk_saves.h"
-#include "frontend/paths.h"
 #include "services/state_check.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "frontend/log.h"
+#include "core/log_entries.h"
 #include "video/video_presets.h"
 #include "video/video_settings.h"
 

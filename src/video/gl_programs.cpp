@@ -3,7 +3,7 @@
 #include <cstdio>
 #include <vector>
 
-#include "frontend/log.h"
+#include "core/log_entries.h"
 #include "video/gl_shaders.h"
 
 namespace {

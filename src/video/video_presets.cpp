@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "cart/save_file.h"
-#include "frontend/log.h"
+#include "core/log_entries.h"
 #include "video/palette.h"
 #include "video/pipeline.h"
 
