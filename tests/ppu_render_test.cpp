@@ -176,17 +176,18 @@ TEST(PpuRender, OverflowFlagAtTheScannedDot) {
         std::vector<int> in_range;  // entries with Y = 49
         std::vector<std::pair<int, uint8_t>> bytes;  // other OAM bytes
         int dot;                    // dot of line 49 that sets the flag; 0 none
+                                    // (the dot after the in-range Y is read)
     };
     const Case cases[] = {
-        {"nine in a row", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {}, 129},
+        {"nine in a row", {0, 1, 2, 3, 4, 5, 6, 7, 8}, {}, 130},
         {"eight", {0, 1, 2, 3, 4, 5, 6, 7}, {}, 0},
         // After the eighth the scan looks at byte 1 of entry 9 (its tile).
-        {"diagonal false hit", {0, 1, 2, 3, 4, 5, 6, 7}, {{9 * 4 + 1, 49}}, 131},
+        {"diagonal false hit", {0, 1, 2, 3, 4, 5, 6, 7}, {{9 * 4 + 1, 49}}, 132},
         // Nine in range but every other entry: the ninth is read at the wrong byte.
         {"diagonal miss", {0, 2, 4, 6, 8, 10, 12, 14, 16}, {}, 0},
         {"ninth late", {0, 1, 2, 3, 4, 5, 6, 60}, {{63 * 4, 49}}, 0},
         // The diagonal is back at byte 0 on entries 8, 12, 16, ...
-        {"ninth on the diagonal", {0, 1, 2, 3, 4, 5, 6, 7, 12}, {}, 137},
+        {"ninth on the diagonal", {0, 1, 2, 3, 4, 5, 6, 7, 12}, {}, 138},
     };
     for (bool exact : {false, true}) {
         for (const Case& k : cases) {

@@ -236,7 +236,8 @@ inline void secondary_clear_dot(PpuState& p, int d) {
 
 // Odd dots 65-255 of a visible line: one read of primary OAM at OAMADDR,
 // with its secondary OAM write (done here rather than on the even dot that
-// follows; nothing can observe the difference). The address is OAMADDR
+// follows; nothing can observe the difference, except the overflow flag:
+// see overflow_dot). The address is OAMADDR
 // itself, so evaluation starts wherever it points and the first entry
 // checked is the one that may raise the sprite-zero hit. Its low two bits
 // are the byte within the entry: an out-of-range Y steps to the next entry
@@ -276,8 +277,7 @@ inline __attribute__((always_inline)) void evaluation_read(PpuState& p, int line
                 a += 4;
             }
         } else if (in_range) {
-            p.status |= 0x20;
-            p.eval_copy = 3;
+            p.eval_copy = 3;  // overflow_dot raises the flag on the next dot
             a++;
         } else {
             a = ((a + 4) & 0x1FC) | ((a + 1) & 3);
@@ -287,12 +287,23 @@ inline __attribute__((always_inline)) void evaluation_read(PpuState& p, int line
     p.oam_addr = static_cast<uint8_t>(a);
 }
 
-// Sprite work of dots 1-255 of a visible line with rendering on.
+// Even dots 66-256: the in-range compare acts in the dot after the read
+// (the secondary OAM write dot), so a ninth sprite in range raises the
+// overflow flag one dot after its Y was read; a $2002 read in between does
+// not see it yet. Pending: an entry found (eval_copy 3, set only by the
+// compare) with secondary OAM full. Raising it again is harmless.
+inline void overflow_dot(PpuState& p) {
+    if (p.sec_addr >= 32 && p.eval_copy == 3) p.status |= 0x20;
+}
+
+// Sprite work of dots 1-256 of a visible line with rendering on.
 inline void sprite_evaluation_dot(PpuState& p, int line, int d) {
     if (d <= 64)
         secondary_clear_dot(p, d);
     else if (d & 1)
         evaluation_read(p, line, d);
+    else
+        overflow_dot(p);
 }
 
 // Runs the evaluation steps the fast paths skipped, for dots eval_next to
@@ -301,7 +312,7 @@ inline void sprite_evaluation_dot(PpuState& p, int line, int d) {
 // secondary OAM is done as one fill.
 inline void evaluation_catch_up(PpuState& p, int line, int upto) {
     int d = p.eval_next < 1 ? 1 : p.eval_next;
-    if (upto > 255) upto = 255;
+    if (upto > 256) upto = 256;
     if (d > upto) return;
     if (d <= 64) {
         const int last = upto < 64 ? upto : 64;
@@ -312,7 +323,9 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
         d = last + 1;
     }
     const unsigned height = sprite_height(p);
-    for (d |= 1; d <= upto; d += 2) {
+    const int last_read = upto < 255 ? upto : 255;
+    for (d |= 1; d <= last_read; d += 2) {
+        if (d >= 67) overflow_dot(p);  // even dot d - 1
         if (d == 65 || p.eval_copy || p.sec_addr >= 32) {
             evaluation_read(p, line, d);
         } else if (p.eval_done) {
@@ -338,6 +351,7 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
             p.oam_addr = static_cast<uint8_t>(a + 4);
         }
     }
+    if (!(upto & 1) && upto >= 66) overflow_dot(p);
     p.eval_next = static_cast<uint16_t>(upto + 1);
 }
 

@@ -166,7 +166,7 @@ void apply_mask_bits(Console& c, PpuState& p, int line, int d) {
 // Rendering step of a visible or pre-render line with rendering enabled.
 void rendering_step(Console& c, PpuState& p, int line, int d, bool prerender) {
     if (p.oam_corrupt && d >= 1) apply_oam_corruption(p);
-    if (!prerender && d >= 1 && d <= 255) sprite_evaluation_dot(p, line, d);
+    if (!prerender && d >= 1 && d <= 256) sprite_evaluation_dot(p, line, d);
     if ((d >= 2 && d <= 257) || (d >= 321 && d <= 337)) {
         shift_background(p);
         switch ((d - 1) & 7) {

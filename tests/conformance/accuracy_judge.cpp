@@ -163,8 +163,6 @@ struct ExpectedFailure {
     const char* reason;
 };
 const ExpectedFailure kExpectedFailures[] = {
-    {"$2002 flag timing",
-     "bits 5-6 are sampled at the end of the read and clear with bit 7; a later case (code 2) still differs"},
     {"Stale Sprite Shift Regs", "the slots freeze while rendering is off; a later case (code 3) still differs"},
     {"BG Serial In",
      "the serial input is built (tests/fixtures/ppu/serial_in.s), but the test's precisely timed $2001 toggles "
