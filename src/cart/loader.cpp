@@ -231,6 +231,18 @@ void save_game_data(Console& c, Cartridge& game) {
     save_battery_ram(c, game, true);
 }
 
+// Replaces the running game with an empty record once every check of the
+// new one has passed; the old game's battery RAM and disk changes are
+// stored first, before its memory is reused.
+static Cartridge& adopt_new_cartridge(Console& c, std::unique_ptr<Cartridge>& game) {
+    auto next = std::make_unique<Cartridge>();
+    if (game) save_game_data(c, *game);
+    game = std::move(next);
+    c.cart = game.get();
+    c.disk = nullptr;
+    return *game;
+}
+
 // A Disk System image: the disk loader builds the buffer (BIOS and sides)
 // or has printed why not; then the new game is adopted as board 20.
 static bool load_disk_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& path,
@@ -241,12 +253,7 @@ static bool load_disk_game(Console& c, std::unique_ptr<Cartridge>& game, const s
     data.shrink_to_fit();
     if (!ok) return false;
 
-    auto next = std::make_unique<Cartridge>();
-    if (game) save_game_data(c, *game);
-    game = std::move(next);
-    c.cart = game.get();
-    c.disk = nullptr;
-    Cartridge& cart = *game;
+    Cartridge& cart = adopt_new_cartridge(c, game);
     cart.image = std::move(image.buffer);
     cart.image_size = cart.image.size();
     cart.game_crc = image.crc;
@@ -329,14 +336,8 @@ bool load_game(Console& c, std::unique_ptr<Cartridge>& game, const std::string& 
         return false;
     }
 
-    // Every check has passed: from here the load cannot fail. The old game's
-    // battery RAM is stored before its memory is reused.
-    auto next = std::make_unique<Cartridge>();
-    if (game) save_game_data(c, *game);
-    game = std::move(next);
-    c.cart = game.get();
-    c.disk = nullptr;
-    Cartridge& cart = *game;
+    // Every check has passed: from here the load cannot fail.
+    Cartridge& cart = adopt_new_cartridge(c, game);
     std::memcpy(cart.header, data.data(), sizeof cart.header);
     cart.image = std::move(data);
     cart.image_size = static_cast<uint64_t>(size);

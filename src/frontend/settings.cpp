@@ -516,28 +516,16 @@ void write_video_keys(Settings& stored) {
 
 SettingsRead read_settings() {
     Settings& s = program_settings();
-    std::vector<uint8_t> bytes;
-    std::string why;
     const std::string& path = settings_path();
-    FileRead r = read_regular_file(path, bytes, kSettingsFileLimit, &why);
-    g_file_kept = r == FileRead::unreadable || r == FileRead::too_large;
-    if (r == FileRead::ok) {
-        std::string text(bytes.begin(), bytes.end());
-        parse_settings(text.c_str(), s, input_settings().bindings, program_dir());
-    } else if (g_file_kept) {
-        if (r == FileRead::too_large) why = "larger than 1 MB, so not a settings file";
-        std::printf("VeltoNES: cannot read the settings file %s (%s); running on defaults and leaving the file "
-                    "as it is\n",
-                    path.c_str(), why.c_str());
-        log_error("settings", "settings file unreadable: running on defaults, the file is kept",
-                  (path + ": " + why).c_str());
-    }
+    std::string text;
+    const bool read = read_small_file(path, text, g_file_kept);
+    if (read) parse_settings(text.c_str(), s, input_settings().bindings, program_dir());
     palette_read_setting(s.palette);
     border_read_setting(s.border);
     read_video_keys(s, path);
     read_companions(s);
     drive_sound_read_setting(s.kept[KEPT_DRIVE_SOUNDS]);
-    if (r == FileRead::ok) return SettingsRead::read;
+    if (read) return SettingsRead::read;
     return g_file_kept ? SettingsRead::kept_unreadable : SettingsRead::missing;
 }
 

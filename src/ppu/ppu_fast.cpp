@@ -241,11 +241,9 @@ void ppu_run_cycle(Console& c) {
     PpuState& p = m.ppu;
     // Fast mode: dots 1-254 of a line drawn in one go. Three dots that hold
     // no event (the hit, dot 5's fetch notice, the line's end) only count.
-    if (c.fast_ppu && p.line_target == p.scanline + 1 && p.scanline < 240 && p.scanline >= 0 &&
-        static_cast<unsigned>(p.dot - 1) < 254u) {
+    if (c.fast_ppu && in_line(p) && static_cast<unsigned>(p.dot - 1) < 254u) {
         const int d = p.dot;
-        if ((p.mask & kRenderBits) && d <= 253 && static_cast<unsigned>(p.s0_hit_dot - d) >= 3u &&
-            (d > 5 || !c.links.ppu_address_seen)) {
+        if ((p.mask & kRenderBits) && line_three_quiet(c, p, d)) {
             p.ppu_dot_count += 3;
             p.dot = d + 3;
             m.irq_sample = m.irq_lines;

@@ -51,12 +51,6 @@ inline unsigned coarse_x_advanced(unsigned v, unsigned steps) {
     return (v & ~0x1Fu) | x;
 }
 
-// Also checks the line is a picture line: the fields come back with a
-// loaded state, and nothing here may draw outside the picture.
-inline bool in_line(const PpuState& p) {
-    return p.line_target != 0 && p.line_target == p.scanline + 1 && static_cast<unsigned>(p.scanline) < 240u;
-}
-
 inline unsigned sprite_clock_after(const PpuState& p, unsigned dots) {
     const unsigned k = p.line_sprite_clock + dots;
     return k < kSpriteClockEnd ? k : kSpriteClockEnd;
@@ -283,9 +277,7 @@ bool line_three(Console& c) {
         return false;
     }
     const int d = p.dot;
-    const bool busy = static_cast<unsigned>(p.s0_hit_dot - d) < 3u || d + 2 >= 256 ||
-                      (c.links.ppu_address_seen && d <= 5 && d + 2 >= 5);
-    if (!busy) {
+    if (line_three_quiet(c, p, d)) {
         p.ppu_dot_count += 3;
         p.dot = d + 3;
         m.irq_sample = m.irq_lines;

@@ -8,7 +8,7 @@
 #pragma once
 #include <cstdint>
 
-struct Console;
+#include "core/console.h"
 
 namespace ppu {
 
@@ -27,6 +27,21 @@ void draw_line(Console& c);
 // line at dot 1 when it can be drawn in one go and runs the fast dot.
 // False: the dot runs exactly.
 bool line_dot(Console& c);
+
+// Whether the line running is a line in one go. Also checks it is a picture
+// line: the fields come back with a loaded state, and nothing may draw
+// outside the picture.
+inline bool in_line(const PpuState& p) {
+    return p.line_target != 0 && p.line_target == p.scanline + 1 && static_cast<unsigned>(p.scanline) < 240u;
+}
+
+// Whether dots d to d + 2 of a line in one go hold no event (the sprite-zero
+// hit, the line's end at 256, the MMC3's fetch notice at dot 5), so they only
+// count.
+inline bool line_three_quiet(const Console& c, const PpuState& p, int d) {
+    return static_cast<unsigned>(p.s0_hit_dot - d) >= 3u && d + 2 < 256 &&
+           !(c.links.ppu_address_seen && d <= 5 && d + 2 >= 5);
+}
 
 // Three dots of one CPU cycle on a line in one go, the first in 1-254.
 // False when the line is not such a line (the caller runs the dots).
