@@ -56,10 +56,6 @@ inline unsigned sprite_clock_after(const PpuState& p, unsigned dots) {
     return k < kSpriteClockEnd ? k : kSpriteClockEnd;
 }
 
-// The sprite evaluation's steps of the dots up to `upto` that the fast dots
-// passed by (eval_next is the first one not run).
-inline void catch_up_evaluation(PpuState& p, int upto) { evaluation_catch_up(p, p.scanline, upto); }
-
 // The background pipeline (v, shifters, latches) as the dot sequence leaves
 // it after dot `upto` (1-256) of this line. At dot 1 it is still the line's
 // dot-0 state; the shifters hold only what the last two reloads put in, so
@@ -104,7 +100,7 @@ void first_fetch_notice(Console& c, const PpuState& p) {
 
 // The end of the line at dot 256.
 void finish_line(Console& c, PpuState& p) {
-    catch_up_evaluation(p, 255);
+    evaluation_catch_up(p, p.scanline, 255);
     if (!p.line_drawn) draw_line(c);
     settle_background(c, p, 256);
     p.sprite_clock = static_cast<uint16_t>(sprite_clock_after(p, 256));
@@ -128,7 +124,7 @@ inline void fast_dot(Console& c, PpuState& p, int d) {
 // remaining dots run one by one.
 void leave_line(Console& c, PpuState& p) {
     const int done = p.dot - 1;
-    catch_up_evaluation(p, done);
+    evaluation_catch_up(p, p.scanline, done);
     if (!p.line_drawn) draw_line(c);
     settle_background(c, p, done);
     p.sprite_clock = static_cast<uint16_t>(sprite_clock_after(p, static_cast<unsigned>(done)));
