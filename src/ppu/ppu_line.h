@@ -32,15 +32,15 @@ bool line_dot(Console& c);
 // line: the fields come back with a loaded state, and nothing may draw
 // outside the picture.
 inline bool in_line(const PpuState& p) {
-    return p.line_target != 0 && p.line_target == p.scanline + 1 && static_cast<unsigned>(p.scanline) < 240u;
+    return p.line_target == p.scanline + 1 && static_cast<unsigned>(p.scanline) < 240u;
 }
 
 // Whether dots d to d + 2 of a line in one go hold no event (the sprite-zero
 // hit, the line's end at 256, the MMC3's fetch notice at dot 5), so they only
 // count.
 inline bool line_three_quiet(const Console& c, const PpuState& p, int d) {
-    return static_cast<unsigned>(p.s0_hit_dot - d) >= 3u && d + 2 < 256 &&
-           !(c.links.ppu_address_seen && d <= 5 && d + 2 >= 5);
+    return d + 2 < 256 && static_cast<unsigned>(p.s0_hit_dot - d) >= 3u &&
+           (d > 5 || d + 2 < 5 || !c.links.ppu_address_seen);
 }
 
 // Three dots of one CPU cycle on a line in one go, the first in 1-254.
