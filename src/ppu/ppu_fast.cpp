@@ -218,8 +218,9 @@ inline bool tile_features_on(const Console& c) {
     return (c.m.cart.split_active && c.links.split_tile_source) || (c.m.cart.ext_attribute && c.m.ppu.ext_ram_offset);
 }
 
-// A $2001 write in flight or a pending OAM corruption needs the plain sequence.
-inline bool pipeline_settled(const PpuState& p) { return !(p.mask_delay | p.oam_corrupt); }
+// A $2001 write in flight, a pending OAM corruption or a $2007 read sharing
+// the memory bus with the fetches needs the plain sequence.
+inline bool pipeline_settled(const PpuState& p) { return !(p.mask_delay | p.oam_corrupt | p.bus_fill_dot); }
 
 // One dot, through the single-dot fast step when it applies.
 inline void any_dot(Console& c) {

@@ -74,24 +74,31 @@ inline void reload_background(PpuState& p) {
     set_bg_shifters(p, x);
 }
 
+// Nametable and attribute bytes of the tile v points at.
+inline unsigned nametable_address(unsigned v) { return 0x2000 | (v & 0xFFF); }
+
+inline unsigned attribute_address(unsigned v) { return 0x23C0 | (v & 0xC00) | ((v >> 4) & 0x38) | ((v >> 2) & 7); }
+
+// The two bits of an attribute byte that belong to v's tile.
+inline uint8_t attribute_bits(unsigned v, unsigned b) {
+    if (v & 0x40) b >>= 4;
+    if (v & 0x02) b >>= 2;
+    return static_cast<uint8_t>(b & 3);
+}
+
 // Background fetches from the nametable pages and the pattern windows (no
 // split, no extended attributes). kHooks false: the caller has checked that
 // the board has none of the fetch hooks.
 template <bool kHooks = true>
 inline void fetch_nametable_plain(Console& c, PpuState& p) {
-    unsigned a = 0x2000 | (p.v & 0xFFF);
+    unsigned a = nametable_address(p.v);
     p.nt_latch = nametable_read(c, a);
     p.tile_source = 0;
     if (kHooks && c.links.nametable_seen) c.links.nametable_seen(c, static_cast<uint16_t>(a));
 }
 
 inline void fetch_attribute_plain(Console& c, PpuState& p) {
-    unsigned v = p.v;
-    unsigned a = 0x23C0 | (v & 0xC00) | ((v >> 4) & 0x38) | ((v >> 2) & 7);
-    unsigned b = nametable_read(c, a);
-    if (v & 0x40) b >>= 4;
-    if (v & 0x02) b >>= 2;
-    p.at_latch = static_cast<uint8_t>(b & 3);
+    p.at_latch = attribute_bits(p.v, nametable_read(c, attribute_address(p.v)));
 }
 
 inline unsigned background_pattern_address(const PpuState& p) {
@@ -112,12 +119,12 @@ inline void fetch_pattern_hi_plain(Console& c, PpuState& p) {
     if (kHooks && c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(a));
 }
 
-inline void increment_coarse_x(PpuState& p) {
-    if ((p.v & 0x1F) == 31)
-        p.v = static_cast<uint16_t>((p.v & ~0x1Fu) ^ 0x400);
-    else
-        p.v = static_cast<uint16_t>(p.v + 1);
+// v moved to the next tile to the right (into the next nametable after 31).
+inline uint16_t coarse_x_step(unsigned v) {
+    return static_cast<uint16_t>((v & 0x1F) == 31 ? (v & ~0x1Fu) ^ 0x400 : v + 1);
 }
+
+inline void increment_coarse_x(PpuState& p) { p.v = coarse_x_step(p.v); }
 
 inline void increment_y(PpuState& p) {
     unsigned v = p.v;

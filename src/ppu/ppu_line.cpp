@@ -133,7 +133,7 @@ void leave_line(Console& c, PpuState& p) {
 }
 
 bool start_line(Console& c, PpuState& p) {
-    if (!(p.mask & kRenderBits) || (p.mask_delay | p.oam_corrupt) || !line_renderable(c)) {
+    if (!(p.mask & kRenderBits) || (p.mask_delay | p.oam_corrupt | p.bus_fill_dot) || !line_renderable(c)) {
         p.line_target = 0;
         return false;
     }

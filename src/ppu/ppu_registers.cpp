@@ -6,6 +6,7 @@
 #include "core/bus.h"
 #include "core/console.h"
 #include "ppu/ppu.h"
+#include "ppu/ppu_bus.h"
 #include "ppu/ppu_internal.h"
 #include "ppu/ppu_line.h"
 
@@ -69,21 +70,6 @@ void vram_write(Console& c, unsigned address, uint8_t value) {
     } else {
         c.m.ppu.palette[palette_slot(address)] = static_cast<uint8_t>(value & 0x3F);
     }
-}
-
-// v moves after every $2007 access; the board sees the new address. While
-// rendering on a visible or the pre-render line the access lands on the
-// rendering counters: coarse X and Y both step, as at the fetches.
-void increment_after_2007(Console& c) {
-    PpuState& p = c.m.ppu;
-    if ((p.mask & kRenderBits) && (p.scanline < 240 || p.scanline == c.timing->prerender_line)) {
-        increment_coarse_x(p);
-        increment_y(p);
-    } else {
-        p.v = static_cast<uint16_t>((p.v + ((p.ctrl & 0x04) ? 32 : 1)) & 0x7FFF);
-    }
-    if ((p.v & 0x3000) == 0x2000 && c.links.nametable_seen) c.links.nametable_seen(c, static_cast<uint16_t>(p.v & 0x2FFF));
-    if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, p.v);
 }
 
 // Whether the vertical blank flag was set in this very CPU cycle, in its
@@ -185,7 +171,12 @@ uint8_t read_data(Console& c) {
         result = static_cast<uint8_t>((decayed_open_bus(p) & 0xC0) | palette_read(p, address));
         refresh_open_bus(p, 0x3F, result);
     }
-    increment_after_2007(c);
+    // While rendering, the buffer is filled a few dots later by whatever the
+    // shared bus reads then, and v steps after that.
+    if (bus_rendering(c, p))
+        bus_schedule_read(c);
+    else
+        increment_after_2007(c);
     return result;
 }
 
@@ -203,6 +194,21 @@ void write_ctrl(Console& c, uint8_t value) {
 }
 
 }  // namespace
+
+// v moves after every $2007 access; the board sees the new address. While
+// rendering on a visible or the pre-render line the access lands on the
+// rendering counters: coarse X and Y both step, as at the fetches.
+void ppu::increment_after_2007(Console& c) {
+    PpuState& p = c.m.ppu;
+    if ((p.mask & kRenderBits) && (p.scanline < 240 || p.scanline == c.timing->prerender_line)) {
+        increment_coarse_x(p);
+        increment_y(p);
+    } else {
+        p.v = static_cast<uint16_t>((p.v + ((p.ctrl & 0x04) ? 32 : 1)) & 0x7FFF);
+    }
+    if ((p.v & 0x3000) == 0x2000 && c.links.nametable_seen) c.links.nametable_seen(c, static_cast<uint16_t>(p.v & 0x2FFF));
+    if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, p.v);
+}
 
 void ppu_power_on(Console& c) {
     PpuState& p = c.m.ppu;
@@ -265,6 +271,8 @@ void ppu_write_register(Console& c, uint16_t r, uint8_t value) {
     // The RC2C05 picture chips of some VS System boards have $2000 and $2001 exchanged.
     if (c.vs_swap_2000_2001 && r < 2) r ^= 1;
     evaluation_sync(p);
+    // A $2007 read still under way completes first.
+    if (p.bus_fill_dot) bus_finish_read(c);
     refresh_open_bus(p, 0xFF, value);
     switch (r) {
         case 0: write_ctrl(c, value); break;
@@ -297,8 +305,10 @@ void ppu_write_register(Console& c, uint16_t r, uint8_t value) {
                 p.w = 1;
             } else {
                 p.t = static_cast<uint16_t>((p.t & 0x7F00) | value);
+                const uint16_t old_v = p.v;
                 p.v = p.t;
                 p.w = 0;
+                bus_address_written(c, old_v);
                 if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, p.v);
                 if ((p.v & 0x3000) == 0x2000 && c.links.nametable_seen)
                     c.links.nametable_seen(c, static_cast<uint16_t>(p.v & 0x2FFF));

@@ -9,6 +9,7 @@
 #include "core/console.h"
 #include "core/frame_handoff.h"
 #include "ppu/ppu.h"
+#include "ppu/ppu_bus.h"
 #include "ppu/ppu_internal.h"
 
 namespace ppu {
@@ -273,10 +274,13 @@ void general_dot(Console& c) {
         if (p.sprite_x_pending) sprites_at_zero(c, p);
     }
     if (line >= 240 && !prerender) {
+        if (p.bus_fill_dot) bus_finish_read(c);
         if (line == timing.vblank_line && d == 1) start_vertical_blank(c, p);
     } else {
         if (prerender && d == 1) p.status &= 0x1F;
+        if (p.bus_fill_dot) bus_dot(c, p, d, false);
         if (p.mask & kRenderBits) rendering_step(c, p, line, d, prerender);
+        if (p.bus_fill_dot) bus_dot(c, p, d, true);
         if (!prerender && d >= 1 && d <= 256) output_pixel(c, p, line, d - 1);
     }
     // Advance to the next dot.

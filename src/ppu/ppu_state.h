@@ -70,7 +70,11 @@ struct PpuState {
     // not run yet. The fast paths leave the evaluation behind and it is run
     // up to date (evaluation_catch_up) before anything can see it.
     uint16_t eval_next;
-    uint16_t reserved5[2];
+    // The memory bus around a $2007 read while rendering (ppu_bus.cpp).
+    // These took the place of four reserved bytes, so the record keeps its
+    // size and layout.
+    uint16_t bus_fill_dot;   // dot whose bus read fills the read buffer; 0 none
+    uint16_t bus_address;    // address latched by the last fetch; bit 15: sprite pattern view
 
     // Inputs that a board with extended attributes and a split screen sets
     // (all zero on other boards). The picture unit uses them while the
