@@ -400,10 +400,14 @@ TEST(PpuRegisters, DataAccessWhileRenderingStepsCoarseXAndY) {
             f.run_to(k.line, 50);
             f.p.v = 0x23DF;
             f.p.mask = k.mask;
-            if (write)
+            if (write) {
                 f.write(7, 0x00);
-            else
+            } else {
+                // While rendering a read's step comes with its buffer fill,
+                // on the fourth dot after the next (none of them moves v).
                 f.read(7);
+                for (int i = 0; i < 5; i++) ppu_dot(f.c);
+            }
             EXPECT_EQ(f.p.v, k.v_after) << "line " << k.line << " mask " << int(k.mask) << " write " << write;
         }
     }
