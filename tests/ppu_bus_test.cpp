@@ -4,8 +4,13 @@
 // fetch's latch and read dots mixes the two addresses.
 #include <gtest/gtest.h>
 
+#include <cstring>
+#include <vector>
+
+#include "core/cpu.h"
 #include "ppu/ppu_bus.h"
 #include "ppu_test_fixture.h"
+#include "test_machine.h"
 
 namespace {
 
@@ -105,4 +110,57 @@ TEST(PpuBus, AddressWriteBetweenLatchAndReadMixesTheAddresses) {
         f.run_to(kLine, 50);
         EXPECT_EQ(f.p.nt_latch, nt_byte(k.address)) << "write at dot " << k.write_dot;
     }
+}
+
+// A program reads $2007 and rewrites v through $2006 all through rendered
+// frames, with a delay that changes every pass so the accesses fall on
+// every dot of the fetch pattern. While a read's fill is due the dots run
+// one by one, so the plain dot sequence, the fast paths and the line
+// renderer end every frame with the same reads, memory and picture.
+TEST(PpuBus, FastPathsAgreeWithAccessesAmongTheFetches) {
+    const std::vector<uint8_t> program = {
+        0x2C, 0x02, 0x20, 0x10, 0xFB,  // w1: BIT $2002; BPL w1
+        0x2C, 0x02, 0x20, 0x10, 0xFB,  // w2: BIT $2002; BPL w2
+        0xA2, 0x00, 0xA0, 0x28,        // LDX #0; LDY #40
+        0xA9, 0x00, 0x8D, 0x06, 0x20,  // LDA #0; STA $2006
+        0x8D, 0x06, 0x20,              // STA $2006
+        0x8E, 0x07, 0x20,              // fill: STX $2007  (patterns and nametables)
+        0xE8, 0xD0, 0xFA,              //       INX; BNE fill
+        0x88, 0xD0, 0xF7,              //       DEY; BNE fill
+        0xA9, 0x1E, 0x8D, 0x01, 0x20,  // LDA #$1E; STA $2001
+        0xAD, 0x07, 0x20,              // loop: LDA $2007
+        0x9D, 0x00, 0x03,              //       STA $0300,X
+        0xE8, 0x8A, 0x29, 0x07, 0xA8,  //       INX; TXA; AND #7; TAY
+        0x88, 0x10, 0xFD,              // wait: DEY; BPL wait
+        0xA9, 0x21, 0x8D, 0x06, 0x20,  //       LDA #$21; STA $2006
+        0x8E, 0x06, 0x20,              //       STX $2006
+        0x4C, 0x24, 0x80,              //       JMP loop
+    };
+    TestMachine plain(32, 0), fast(32, 0), lines(32, 0);
+    TestMachine* machines[3] = {&plain, &fast, &lines};
+    std::vector<uint16_t> pictures[3];
+    for (int i = 0; i < 3; i++) {
+        TestMachine& t = *machines[i];
+        t.load_program(0x8000, program);
+        t.set_vector(0xFFFC, 0x8000);
+        t.c.exact_ppu_only = i == 0;
+        t.c.fast_ppu = i == 2;
+        t.power();
+        pictures[i].assign(256 * 240, 0);
+        t.c.current_frame = pictures[i].data();
+    }
+    for (int frame = 0; frame < 8; frame++) {
+        for (TestMachine* t : machines) {
+            t->c.m.frame_done = 0;
+            run_cpu(t->c);
+        }
+        ASSERT_EQ(std::memcmp(&plain.c.m, &fast.c.m, sizeof(Machine)), 0) << "frame " << frame;
+        ASSERT_EQ(pictures[0], pictures[1]) << "frame " << frame;
+        ASSERT_EQ(std::memcmp(plain.c.m.ram, lines.c.m.ram, sizeof plain.c.m.ram), 0) << "frame " << frame;
+        ASSERT_EQ(pictures[0], pictures[2]) << "frame " << frame;
+    }
+    // The reads saw the pattern and nametable bytes, not just zeros.
+    int nonzero = 0;
+    for (int i = 0; i < 256; i++) nonzero += plain.c.m.ram[0x300 + i] != 0;
+    EXPECT_GT(nonzero, 100);
 }
