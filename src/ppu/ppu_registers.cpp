@@ -227,6 +227,7 @@ void ppu_reset(Console& c) {
     p.w = 0;
     p.fine_x = 0;
     p.read_buffer = 0;
+    p.bus_fill_dot = 0;
     p.t = 0;
 }
 
