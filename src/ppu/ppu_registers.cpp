@@ -72,6 +72,25 @@ void vram_write(Console& c, unsigned address, uint8_t value) {
     }
 }
 
+}  // namespace
+
+// v moves after every $2007 access; the board sees the new address. While
+// rendering on a visible or the pre-render line the access lands on the
+// rendering counters: coarse X and Y both step, as at the fetches.
+void ppu::increment_after_2007(Console& c) {
+    PpuState& p = c.m.ppu;
+    if ((p.mask & kRenderBits) && (p.scanline < 240 || p.scanline == c.timing->prerender_line)) {
+        increment_coarse_x(p);
+        increment_y(p);
+    } else {
+        p.v = static_cast<uint16_t>((p.v + ((p.ctrl & 0x04) ? 32 : 1)) & 0x7FFF);
+    }
+    if ((p.v & 0x3000) == 0x2000 && c.links.nametable_seen) c.links.nametable_seen(c, static_cast<uint16_t>(p.v & 0x2FFF));
+    if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, p.v);
+}
+
+namespace {
+
 // Whether the vertical blank flag was set in this very CPU cycle, in its
 // second or third dot: an NMI latched then can still be withdrawn.
 bool vblank_set_this_cycle(const Console& c) {
@@ -194,21 +213,6 @@ void write_ctrl(Console& c, uint8_t value) {
 }
 
 }  // namespace
-
-// v moves after every $2007 access; the board sees the new address. While
-// rendering on a visible or the pre-render line the access lands on the
-// rendering counters: coarse X and Y both step, as at the fetches.
-void ppu::increment_after_2007(Console& c) {
-    PpuState& p = c.m.ppu;
-    if ((p.mask & kRenderBits) && (p.scanline < 240 || p.scanline == c.timing->prerender_line)) {
-        increment_coarse_x(p);
-        increment_y(p);
-    } else {
-        p.v = static_cast<uint16_t>((p.v + ((p.ctrl & 0x04) ? 32 : 1)) & 0x7FFF);
-    }
-    if ((p.v & 0x3000) == 0x2000 && c.links.nametable_seen) c.links.nametable_seen(c, static_cast<uint16_t>(p.v & 0x2FFF));
-    if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, p.v);
-}
 
 void ppu_power_on(Console& c) {
     PpuState& p = c.m.ppu;
