@@ -1,11 +1,7 @@
 // Window geometry: where the game picture goes, how the window grows while
 // the menu is open, and the menu canvas height. Pure arithmetic, no SDL.
 #pragma once
-
-struct Rect {
-    int x = 0, y = 0, w = 0, h = 0;
-    bool operator==(const Rect& o) const { return x == o.x && y == o.y && w == o.w && h == o.h; }
-};
+#include "video/rect.h"
 
 enum ViewModeBits : int { VIEW_STRETCH = 1, VIEW_FULLSCREEN = 2 };
 

@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "frontend/view_geometry.h"
 #include "video/png_reader.h"
+#include "video/rect.h"
 
 struct BezelImage {
     std::unique_ptr<uint32_t[]> argb;  // ARGB, rows from the top
