@@ -533,6 +533,7 @@ TEST(Controllers, SwappingPortsKeepsEachPadsButtonsAndTheFileUnswapped) {
     auto e = make_emulator();
     e->input.pad[0].store(0xFF);
     swap_controller_ports(*e);
+    ASSERT_TRUE(write_settings());  // as the menu does after the swap
     EXPECT_TRUE(input_settings().ports_swapped);
     EXPECT_EQ(e->input.pad[0].load(), 0);  // cleared
     EXPECT_EQ(controller_name(0), "Virtual Controller (id " + std::to_string(second) + ")");

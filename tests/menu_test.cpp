@@ -27,6 +27,7 @@
 namespace {
 
 int g_writes = 0;
+int g_writes_at_swap = -1;  // g_writes when the platform swapped the ports
 int g_volume_applied = -1;
 int g_view_applied = -1;
 bool g_bezel = false;
@@ -476,6 +477,15 @@ TEST_F(MenuTest, ControllerPageCapturesKeysAndButtons) {
     EXPECT_FALSE(m.controls.define_all);
     for (int a = 0; a < kActionCount; a++) EXPECT_EQ(b.key[0][a], SC_A + a);
     EXPECT_EQ(m.controls.row, 17);
+    // The swap row swaps through the platform, then writes the settings.
+    g_writes_at_swap = -1;
+    m.platform.swap_ports = [](Emulator&) { g_writes_at_swap = g_writes; };
+    const int writes = g_writes;
+    menu_key(m, SC_UP, 0, false);
+    menu_key(m, SC_RETURN, 0, false);
+    EXPECT_EQ(g_writes_at_swap, writes);
+    EXPECT_EQ(g_writes, writes + 1);
+    menu_key(m, SC_DOWN, 0, false);
     // Restore default controls.
     menu_key(m, SC_DOWN, 0, false);
     menu_key(m, SC_DOWN, 0, false);

@@ -5,7 +5,6 @@
 #include <cstdio>
 
 #include "core/emu_thread.h"
-#include "frontend/settings.h"
 #include "input/bindings.h"
 #include "input/poll.h"
 
@@ -110,7 +109,6 @@ void swap_controller_ports(Emulator& e) {
     InputSettings& input = input_settings();
     swap_pad_bindings(input.bindings);
     input.ports_swapped = !input.ports_swapped;
-    write_settings();
     for (int p = 0; p < kPlayerCount; p++) e.input.pad[p].store(0, std::memory_order_relaxed);
     rumble_start(g_slots.rumble, SDL_GetTicks());
 }

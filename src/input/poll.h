@@ -41,6 +41,6 @@ ControllerSnapshot controller_snapshot(int slot);
 void controllers_rumble_step();
 
 // Slots 0 and 1 and the pad bindings of players 1 and 2 change places, the
-// swap flag flips, the settings are written, the pad bytes are cleared and
-// the pads buzz (player 1's once, player 2's twice).
+// swap flag flips, the pad bytes are cleared and the pads buzz (player 1's
+// once, player 2's twice). Writing the settings is the caller's part.
 void swap_controller_ports(Emulator& e);

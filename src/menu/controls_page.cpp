@@ -95,7 +95,10 @@ void enter_row(Menu& m) {
     if (p.row < kActionCount) {
         start_capture(m);
     } else if (p.row == kRowSwap) {
-        if (m.platform.swap_ports) m.platform.swap_ports(*m.emu);
+        if (m.platform.swap_ports) {
+            m.platform.swap_ports(*m.emu);
+            changed(m);  // the swap flag and the bindings go to the file
+        }
     } else if (p.row == kRowDefineKeys || p.row == kRowDefinePads) {
         start_define_all(m, p.row == kRowDefinePads);
     } else if (p.row == kRowTurbo) {
