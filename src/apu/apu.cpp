@@ -465,6 +465,12 @@ uint32_t apu_next_batch(const Console& c) {
     return n;
 }
 
+void apu_tick_stepped(Console& c) {
+    if (c.apu_batch) apu_run_owed(c);
+    apu_clock(c);
+    if (c.apu_batching) c.apu_batch = c.apu_batch_left = apu_next_batch(c);
+}
+
 void apu_step(Console& c) { apu_clock(c); }
 
 void apu_catch_up(Console& c) {

@@ -29,15 +29,17 @@ inline void apu_clock(Console& c) {
     apu_full_step(c);
 }
 
+// A cycle that ends a batch or is not batched (apu.cpp, out of line so the
+// bus's read and write paths stay small).
+void apu_tick_stepped(Console& c);
+
 // One cycle from the bus's clock tick.
 inline void apu_tick(Console& c) {
     if (c.apu_batch_left) {
         c.apu_batch_left--;
         return;
     }
-    if (c.apu_batch) apu_run_owed(c);
-    apu_clock(c);
-    if (c.apu_batching) c.apu_batch = c.apu_batch_left = apu_next_batch(c);
+    apu_tick_stepped(c);
 }
 
 // The record up to date before it is read or changed from outside the

@@ -12,23 +12,30 @@
 #include "input/ports.h"
 #include "ppu/ppu.h"
 
+// The rare parts of a cycle, out of line: the hot read and write paths then
+// keep few registers live around the picture unit's call.
+[[gnu::noinline]] static void pal_extra_dot(Console& c) {
+    Machine& m = c.m;
+    if (++m.pal_dot_counter == 5) {
+        m.pal_dot_counter = 0;
+        ppu_dot(c);
+    }
+}
+
+[[gnu::noinline]] static void port_cycle(Console& c) {
+    apu_sync(c);  // the port reads the APU cycle's half
+    port_output_cycle(c);
+}
+
 // One CPU cycle of the rest of the machine; inline in the CPU's own read
 // and write paths, the hottest callers.
 [[gnu::always_inline]] static inline void tick(Console& c) {
     Machine& m = c.m;
     m.cycle_count++;
     ppu_run_cycle(c);
-    if (c.timing->pal_dots) {
-        if (++m.pal_dot_counter == 5) {
-            m.pal_dot_counter = 0;
-            ppu_dot(c);
-        }
-    }
+    if (__builtin_expect(c.timing->pal_dots, 0)) pal_extra_dot(c);
     apu_tick(c);
-    if (m.ports.cpu_out_pending) {
-        apu_sync(c);  // the port reads the APU cycle's half
-        port_output_cycle(c);
-    }
+    if (__builtin_expect(m.ports.cpu_out_pending, 0)) port_cycle(c);
     if (c.links.cpu_cycle) c.links.cpu_cycle(c);
 }
 
@@ -191,11 +198,26 @@ static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address, uint
     m.dma_halt = 0;
 }
 
+// Registers, the cartridge's low range and filtered or patched ROM: out of
+// line, so the hot path (work RAM and plain ROM) keeps few registers live.
+[[gnu::noinline]] static uint8_t read_other(Console& c, uint16_t address) {
+    uint8_t v = bus_read(c, address);
+    latch_read(c.m, address, v);
+    if (c.bus_observer) c.bus_observer(c, address, v, false);
+    return v;
+}
+
 uint8_t cpu_read(Console& c, uint16_t address) {
     if (__builtin_expect(c.m.dma_halt, 0)) dma_service(c, address);
     tick(c);
-    uint8_t v = bus_read(c, address);
-    latch_read(c.m, address, v);
+    uint8_t v;
+    if (address < 0x2000)
+        v = c.m.ram[address & 0x7FF];
+    else if (address >= 0x8000 && !c.rom_patch && !c.links.prg_read_filter)
+        v = c.links.prg[(address >> 13) & 3][address & 0x1FFF];
+    else
+        return read_other(c, address);
+    c.m.cpu_bus = c.m.open_bus = v;
     if (c.bus_observer) c.bus_observer(c, address, v, false);
     return v;
 }
@@ -207,14 +229,10 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
     }
 }
 
-void cpu_write(Console& c, uint16_t address, uint8_t value) {
-    tick(c);
+// Every write but work RAM, out of line like read_other.
+[[gnu::noinline]] static void write_other(Console& c, uint16_t address, uint8_t value) {
     Machine& m = c.m;
-    m.open_bus = m.cpu_bus = value;
-    if (c.bus_observer) c.bus_observer(c, address, value, true);
-    if (address < 0x2000) {
-        m.ram[address & 0x7FF] = value;
-    } else if (address < 0x4000) {
+    if (address < 0x4000) {
         if ((address & 0x10) && c.links.ppu_port_write)
             c.links.ppu_port_write(c, address & 0x1F, value);
         else
@@ -240,6 +258,17 @@ void cpu_write(Console& c, uint16_t address, uint8_t value) {
         if (c.mapper_log) log_mapper_write(c, address, value);
         if (c.links.write_high) c.links.write_high(c, address, value);
     }
+}
+
+void cpu_write(Console& c, uint16_t address, uint8_t value) {
+    tick(c);
+    Machine& m = c.m;
+    m.open_bus = m.cpu_bus = value;
+    if (c.bus_observer) c.bus_observer(c, address, value, true);
+    if (address < 0x2000)
+        m.ram[address & 0x7FF] = value;
+    else
+        write_other(c, address, value);
 }
 
 void power_on(Console& c) {
