@@ -125,6 +125,23 @@ inline uint16_t noise_shift_once(uint16_t s, uint8_t mode) {
     return static_cast<uint16_t>((s >> 1) | (feedback << 14));
 }
 
+// n shifts, up to 14 at a time (8 with the bit-6 tap): while the k new top
+// bits are made, the bits they are fed back from are still the starting
+// ones, so each is bit i XOR bit i+tap of the register before the chunk.
+inline uint16_t noise_shift_many(uint16_t s, uint8_t mode, uint32_t n) {
+    const unsigned tap = mode ? 6 : 1, chunk = mode ? 8 : 14;
+    while (n && s > 0x7FFF) {  // a 16th bit (only from outside) shifts out first
+        s = noise_shift_once(s, mode);
+        n--;
+    }
+    for (; n >= chunk; n -= chunk) {
+        unsigned fed = (s ^ (s >> tap)) & ((1u << chunk) - 1);
+        s = static_cast<uint16_t>((s >> chunk) | (fed << (15 - chunk)));
+    }
+    for (; n; n--) s = noise_shift_once(s, mode);
+    return s;
+}
+
 // Settles the `lag` cycles run on the quiet path. Within them nothing was
 // audible except levels that stayed constant, so only counters, the steps of
 // silent pulses, the shift register of a silent noise channel and the bit
@@ -146,9 +163,7 @@ void settle(ApuState& a) {
     if (triangle_moving(t)) t.step = static_cast<uint8_t>((t.step + te) & 31);
     PulseChannel& z = a.channel[CH_NOISE];
     uint32_t ne = advance_counter(z.counter, z.period - 1, n);
-    uint16_t s = z.shift;
-    for (uint32_t k = 0; k < ne; k++) s = noise_shift_once(s, z.mode);
-    z.shift = s;
+    z.shift = noise_shift_many(z.shift, z.mode, ne);
     DmcChannel& d = a.dmc;
     uint32_t de = advance_counter(d.counter, d.period - 1, n);
     if (de) {
