@@ -7,14 +7,14 @@
 #include "apu/apu_clock.h"
 #include "cart/board.h"
 #include "cart/vs_system.h"
+#include "core/bus_cycle.h"
 #include "core/console.h"
 #include "core/cpu.h"
 #include "input/ports.h"
 #include "ppu/ppu.h"
 
-// The rare parts of a cycle, out of line: the hot read and write paths then
-// keep few registers live around the picture unit's call.
-[[gnu::noinline]] static void pal_extra_dot(Console& c) {
+// The rare parts of a cycle (bus_cycle.h), out of line.
+void bus_pal_extra_dot(Console& c) {
     Machine& m = c.m;
     if (++m.pal_dot_counter == 5) {
         m.pal_dot_counter = 0;
@@ -22,24 +22,12 @@
     }
 }
 
-[[gnu::noinline]] static void port_cycle(Console& c) {
+void bus_port_cycle(Console& c) {
     apu_sync(c);  // the port reads the APU cycle's half
     port_output_cycle(c);
 }
 
-// One CPU cycle of the rest of the machine; inline in the CPU's own read
-// and write paths, the hottest callers.
-[[gnu::always_inline]] static inline void tick(Console& c) {
-    Machine& m = c.m;
-    m.cycle_count++;
-    ppu_run_cycle(c);
-    if (__builtin_expect(c.timing->pal_dots, 0)) pal_extra_dot(c);
-    apu_tick(c);
-    if (__builtin_expect(m.ports.cpu_out_pending, 0)) port_cycle(c);
-    if (c.links.cpu_cycle) c.links.cpu_cycle(c);
-}
-
-void clock_tick(Console& c) { tick(c); }
+void clock_tick(Console& c) { bus_tick(c); }
 
 void raise_nmi(Console& c) {
     Machine& m = c.m;
@@ -157,7 +145,7 @@ static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address, uint
 }
 
 // Out of line: the CPU's read path stays small without it.
-[[gnu::noinline]] static void dma_service(Console& c, uint16_t address) {
+void bus_dma_service(Console& c, uint16_t address) {
     Machine& m = c.m;
     m.dma_port_read_done = 0;
     halt_cycle(c, address);
@@ -198,29 +186,14 @@ static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address, uint
     m.dma_halt = 0;
 }
 
-// Registers, the cartridge's low range and filtered or patched ROM: out of
-// line, so the hot path (work RAM and plain ROM) keeps few registers live.
-[[gnu::noinline]] static uint8_t read_other(Console& c, uint16_t address) {
+uint8_t bus_read_other(Console& c, uint16_t address) {
     uint8_t v = bus_read(c, address);
     latch_read(c.m, address, v);
     if (c.bus_observer) c.bus_observer(c, address, v, false);
     return v;
 }
 
-uint8_t cpu_read(Console& c, uint16_t address) {
-    if (__builtin_expect(c.m.dma_halt, 0)) dma_service(c, address);
-    tick(c);
-    uint8_t v;
-    if (address < 0x2000)
-        v = c.m.ram[address & 0x7FF];
-    else if (address >= 0x8000 && !c.rom_patch && !c.links.prg_read_filter)
-        v = c.links.prg[(address >> 13) & 3][address & 0x1FFF];
-    else
-        return read_other(c, address);
-    c.m.cpu_bus = c.m.open_bus = v;
-    if (c.bus_observer) c.bus_observer(c, address, v, false);
-    return v;
-}
+uint8_t cpu_read(Console& c, uint16_t address) { return bus_read_inline(c, address); }
 
 static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
     if (c.mapper_log == 1 || c.mapper_log == 2) {
@@ -229,7 +202,7 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
     }
 }
 
-// Every write but work RAM, out of line like read_other.
+// Every write but work RAM, out of line like bus_read_other.
 [[gnu::noinline]] static void write_other(Console& c, uint16_t address, uint8_t value) {
     Machine& m = c.m;
     if (address < 0x4000) {
@@ -261,7 +234,7 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
 }
 
 void cpu_write(Console& c, uint16_t address, uint8_t value) {
-    tick(c);
+    bus_tick(c);
     Machine& m = c.m;
     m.open_bus = m.cpu_bus = value;
     if (c.bus_observer) c.bus_observer(c, address, value, true);

@@ -5,6 +5,7 @@
 
 #include "apu/apu_clock.h"
 #include "core/bus.h"
+#include "core/bus_cycle.h"
 #include "core/console.h"
 
 namespace {
@@ -713,7 +714,8 @@ void cpu_step(Console& c) {
                     cpu.p, cpu.s, m.cycle_count);
     c.diag.pc_history_index = static_cast<uint8_t>((c.diag.pc_history_index + 1) & 63);
     c.diag.pc_history[c.diag.pc_history_index] = cpu.pc;
-    execute(c, fetch(c));
+    // The opcode fetch, once per instruction, takes the bus's inline path.
+    execute(c, bus_read_inline(c, cpu.pc++));
 }
 
 void run_cpu(Console& c) {
