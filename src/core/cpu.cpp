@@ -293,15 +293,17 @@ inline void brk(Console& c) {
     interrupt_tail(c, 0xFFFE, true);
 }
 
+// Branches are frequent and have one copy: their first two reads take the
+// bus's inline path.
 inline void branch(Console& c, bool taken) {
     Machine& m = c.m;
-    uint8_t offset = fetch(c);
+    uint8_t offset = bus_read_inline(c, m.cpu.pc++);
     if (!taken) return;
     uint8_t sample_before = m.irq_sample;
     // The first poll's result is kept: the IRQ is taken after the branch
     // even when the line drops before the later cycles.
     if (sample_before) m.cpu.irq_latched = 1;
-    rd(c, m.cpu.pc);
+    bus_read_inline(c, m.cpu.pc);
     uint16_t target = static_cast<uint16_t>(m.cpu.pc + static_cast<int8_t>(offset));
     if ((target & 0xFF00) == (m.cpu.pc & 0xFF00)) {
         m.irq_sample = sample_before;
