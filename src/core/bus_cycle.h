@@ -32,10 +32,11 @@ uint8_t bus_read_other(Console& c, uint16_t address);
     if (__builtin_expect(c.m.dma_halt, 0)) bus_dma_service(c, address);
     bus_tick(c);
     uint8_t v;
+    const uint8_t* rom;
     if (address < 0x2000)
         v = c.m.ram[address & 0x7FF];
-    else if (address >= 0x8000 && !c.rom_patch && !c.links.prg_read_filter)
-        v = c.links.prg[(address >> 13) & 3][address & 0x1FFF];
+    else if (address >= 0x8000 && (rom = c.links.plain_prg[(address >> 13) & 3]))
+        v = rom[address & 0x1FFF];
     else
         return bus_read_other(c, address);
     c.m.cpu_bus = c.m.open_bus = v;

@@ -54,6 +54,18 @@ void relink(Console& c) {
     l.ppu_port_write = resolve_hook<HookWriteFn>(cs.hooks[HOOK_PPU_PORT_WRITE], HOOK_PPU_PORT_WRITE);
     l.expansion_audio = resolve_hook<HookAudioFn>(cs.hooks[HOOK_EXPANSION_AUDIO], HOOK_EXPANSION_AUDIO);
     l.split_tile_source = resolve_hook<HookSplitFn>(cs.hooks[HOOK_SPLIT_TILE_SOURCE], HOOK_SPLIT_TILE_SOURCE);
+    refresh_plain_prg(c);
+}
+
+void refresh_plain_prg(Console& c) {
+    Links& l = c.links;
+    bool plain = !c.rom_patch && !l.prg_read_filter;
+    for (int i = 0; i < 4; i++) l.plain_prg[i] = plain ? l.prg[i] : nullptr;
+}
+
+void set_rom_patch(Console& c, uint8_t (*patch)(Console&, uint16_t address, uint8_t value)) {
+    c.rom_patch = patch;
+    refresh_plain_prg(c);
 }
 
 void console_set_region(Console& c, int region) {
