@@ -177,7 +177,11 @@ void set_prg_read_filter(Console& c, HookFilterFn fn) {
     c.links.prg_read_filter = fn;
     refresh_plain_prg(c);
 }
-VELTO_SETTER(set_cpu_cycle, HOOK_CPU_CYCLE, HookCycleFn, cpu_cycle)
+void set_cpu_cycle(Console& c, HookCycleFn fn) {
+    install(c, HOOK_CPU_CYCLE, reinterpret_cast<GenericHookFn>(fn));
+    c.links.cpu_cycle = fn;
+    refresh_cycle_extras(c);
+}
 VELTO_SETTER(set_ppu_address_seen, HOOK_PPU_ADDRESS_SEEN, HookAddressFn, ppu_address_seen)
 VELTO_SETTER(set_chr_fetched, HOOK_CHR_FETCHED, HookAddressFn, chr_fetched)
 VELTO_SETTER(set_nametable_seen, HOOK_NAMETABLE_SEEN, HookAddressFn, nametable_seen)

@@ -27,6 +27,13 @@ void bus_port_cycle(Console& c) {
     port_output_cycle(c);
 }
 
+void bus_cycle_with_extras(Console& c) {
+    if (c.timing->pal_dots) bus_pal_extra_dot(c);
+    apu_tick(c);
+    if (c.m.ports.cpu_out_pending) bus_port_cycle(c);
+    if (c.links.cpu_cycle) c.links.cpu_cycle(c);
+}
+
 void clock_tick(Console& c) { bus_tick(c); }
 
 void raise_nmi(Console& c) {

@@ -12,6 +12,8 @@
 // Out of line in bus.cpp.
 void bus_pal_extra_dot(Console& c);
 void bus_port_cycle(Console& c);
+// The rest of a cycle with Console::cycle_extras set.
+void bus_cycle_with_extras(Console& c);
 void bus_dma_service(Console& c, uint16_t address);
 // Registers, the cartridge's low range and filtered or patched ROM.
 uint8_t bus_read_other(Console& c, uint16_t address);
@@ -21,10 +23,12 @@ uint8_t bus_read_other(Console& c, uint16_t address);
     Machine& m = c.m;
     m.cycle_count++;
     ppu_run_cycle(c);
-    if (__builtin_expect(c.timing->pal_dots, 0)) bus_pal_extra_dot(c);
+    if (__builtin_expect(c.cycle_extras, 0)) {
+        bus_cycle_with_extras(c);
+        return;
+    }
     apu_tick(c);
     if (__builtin_expect(m.ports.cpu_out_pending, 0)) bus_port_cycle(c);
-    if (c.links.cpu_cycle) c.links.cpu_cycle(c);
 }
 
 // cpu_read (bus.h), inline.

@@ -65,6 +65,10 @@ struct Console {
     DiskSet* disk = nullptr;           // the loaded disks (disk games only)
     const RegionTiming* timing = nullptr;
     int region = REGION_NTSC;
+    // Non-zero while every CPU cycle has more to do than the picture and
+    // sound units: PAL's extra dot or a board's cycle hook. Kept by
+    // refresh_cycle_extras; one test instead of two on the bus's hot path.
+    uint8_t cycle_extras = 0;
     uint8_t ram_fill = 0;
     uint8_t mapper_log = 0;            // 0-3
     CpuDiagnostics diag{};
@@ -111,6 +115,8 @@ void console_init(Console& c);
 void console_set_region(Console& c, int region);
 // Rebuilds the pointer cache after the record was copied back.
 void relink(Console& c);
+// Console::cycle_extras after the region or the board's cycle hook changed.
+void refresh_cycle_extras(Console& c);
 // Links::plain_prg after a PRG window, the read filter or the ROM patch changed.
 void refresh_plain_prg(Console& c);
 // Installs (or with nullptr removes) the cheats' ROM patch.
