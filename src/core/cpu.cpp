@@ -389,7 +389,9 @@ inline void jmp_ind(Console& c) {
     c.m.cpu.pc = static_cast<uint16_t>(tlo | (thi << 8));
 }
 
-void execute(Console& c, uint8_t opcode) {
+// Inline in cpu_step, its one caller: the frame loop then runs without a
+// call and register saves per instruction.
+[[gnu::always_inline]] inline void execute(Console& c, uint8_t opcode) {
     Machine& m = c.m;
     switch (opcode) {
         case 0x00: brk(c); break;  // BRK imp
