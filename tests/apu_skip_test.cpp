@@ -107,9 +107,10 @@ TEST(ApuSkip, RandomRegisterTrafficMatchesPerCycleStepping) {
 // Silent channels whose timers run on: pulses below period 8 and with volume
 // 0, a noise channel with volume 0, a halted triangle, an idle DMC. The
 // skipped timers must come out exactly where per-cycle stepping puts them,
-// whatever cycle the catch-up happens on.
+// whatever cycle the catch-up happens on. The noise register is shifted in
+// chunks there, so both feedback taps are run.
 TEST(ApuSkip, SilentTimersCatchUpExactly) {
-    for (int offset = 0; offset < 40; offset++) {
+    for (uint8_t noise_period : {0x03, 0x80}) for (int offset = 0; offset < 40; offset++) {
         ApuFixture fast(REGION_NTSC, false), exact(REGION_NTSC, true);
         for (ApuFixture* f : {&fast, &exact}) {
             f->write(0x4017, 0x40);
@@ -124,12 +125,12 @@ TEST(ApuSkip, SilentTimersCatchUpExactly) {
             f->write(0x400A, 0x10);
             f->write(0x400B, 0x08);  // linear counter stays 0: triangle holds
             f->write(0x400C, 0x30);  // noise volume 0
-            f->write(0x400E, 0x03);
+            f->write(0x400E, noise_period);
             f->write(0x400F, 0x08);
             f->step(1000 + offset);
         }
         apu_catch_up(fast.c);
-        ASSERT_EQ(state_difference(fast.a, exact.a), "") << "offset " << offset;
+        ASSERT_EQ(state_difference(fast.a, exact.a), "") << "offset " << offset << " noise " << int(noise_period);
         EXPECT_GT(fast.quiet_steps, 900u) << "offset " << offset;
         // A write in the middle of a stretch sees up-to-date timers.
         fast.write(0x4011, 0x20);

@@ -125,6 +125,23 @@ inline uint16_t noise_shift_once(uint16_t s, uint8_t mode) {
     return static_cast<uint16_t>((s >> 1) | (feedback << 14));
 }
 
+// n shifts, up to 14 at a time (8 with the bit-6 tap): while the k new top
+// bits are made, the bits they are fed back from are still the starting
+// ones, so each is bit i XOR bit i+tap of the register before the chunk.
+inline uint16_t noise_shift_many(uint16_t s, uint8_t mode, uint32_t n) {
+    const unsigned tap = mode ? 6 : 1, chunk = mode ? 8 : 14;
+    while (n && s > 0x7FFF) {  // a 16th bit (only from outside) shifts out first
+        s = noise_shift_once(s, mode);
+        n--;
+    }
+    for (; n >= chunk; n -= chunk) {
+        unsigned fed = (s ^ (s >> tap)) & ((1u << chunk) - 1);
+        s = static_cast<uint16_t>((s >> chunk) | (fed << (15 - chunk)));
+    }
+    for (; n; n--) s = noise_shift_once(s, mode);
+    return s;
+}
+
 // Settles the `lag` cycles run on the quiet path. Within them nothing was
 // audible except levels that stayed constant, so only counters, the steps of
 // silent pulses, the shift register of a silent noise channel and the bit
@@ -146,9 +163,7 @@ void settle(ApuState& a) {
     if (triangle_moving(t)) t.step = static_cast<uint8_t>((t.step + te) & 31);
     PulseChannel& z = a.channel[CH_NOISE];
     uint32_t ne = advance_counter(z.counter, z.period - 1, n);
-    uint16_t s = z.shift;
-    for (uint32_t k = 0; k < ne; k++) s = noise_shift_once(s, z.mode);
-    z.shift = s;
+    z.shift = noise_shift_many(z.shift, z.mode, ne);
     DmcChannel& d = a.dmc;
     uint32_t de = advance_counter(d.counter, d.period - 1, n);
     if (de) {
@@ -425,21 +440,9 @@ void set_pending_halt(ApuState& a, int ch, uint8_t halt) {
 
 void apu_full_step(Console& c) { full_step(c); }
 
-void apu_run_owed(Console& c) {
-    uint32_t n = c.apu_batch - c.apu_batch_left;
-    c.apu_batch = c.apu_batch_left = 0;
-    ApuState& a = c.m.apu;
-    a.quiet_left -= n;
-    a.lag += n;
-    a.frame_cycle += static_cast<int32_t>(n);
-    a.apu_parity ^= static_cast<uint8_t>(n & 1);
-    // The mix of n quiet cycles without a board sound hook, added one by one
-    // as mix_cycle does (the float sum must come out the same).
-    Mixer* mx = c.mixer;
-    if (!mx || !n) return;
-    if (a.mix_dirty) mixer_refresh_levels(a);
-    float value = a.mix.mix_sum;
-    float sum = a.mix.accumulator;
+// Adds n cycles of one level to the sample sum, one by one as mix_cycle
+// does (the float sum must come out the same).
+static float add_cycles(float sum, float value, uint32_t n) {
     uint32_t i = 0;
     for (; i + 4 <= n; i += 4) {
         sum += value;
@@ -448,21 +451,49 @@ void apu_run_owed(Console& c) {
         sum += value;
     }
     for (; i < n; i++) sum += value;
-    a.mix.accumulator = sum;
-    a.mix.count += n;
-    a.mix.resample_phase += n * mx->output_rate;
+    return sum;
+}
+
+void apu_run_owed(Console& c) {
+    uint32_t n = c.apu_batch - c.apu_batch_left;
+    c.apu_batch = c.apu_batch_left = 0;
+    ApuState& a = c.m.apu;
+    a.quiet_left -= n;
+    a.lag += n;
+    a.frame_cycle += static_cast<int32_t>(n);
+    a.apu_parity ^= static_cast<uint8_t>(n & 1);
+    // The mix of n quiet cycles without a board sound hook, with the samples
+    // they complete. Those are finished late, but still within the frame and
+    // in order; the drive and tape sounds added to them follow state that
+    // only changes between frames (the disk drive's board has a sound hook,
+    // so its cycles are never owed).
+    Mixer* mx = c.mixer;
+    if (!mx || !n) return;
+    if (a.mix_dirty) mixer_refresh_levels(a);
+    const float value = a.mix.mix_sum;
+    const uint32_t hz = c.timing->cpu_hz, rate = mx->output_rate;
+    while (n) {
+        uint32_t phase = a.mix.resample_phase;
+        // Cycles up to and including the one that completes a sample.
+        uint32_t to_sample = phase >= hz ? 1 : (hz - phase + rate - 1) / rate;
+        uint32_t k = n < to_sample ? n : to_sample;
+        a.mix.accumulator = add_cycles(a.mix.accumulator, value, k);
+        a.mix.count += k;
+        a.mix.resample_phase = phase + k * rate;
+        n -= k;
+        if (a.mix.resample_phase >= hz) mixer_emit_sample(c);
+    }
 }
 
 uint32_t apu_next_batch(const Console& c) {
     if (c.links.expansion_audio || c.exact_apu_only) return 0;
-    uint32_t n = c.m.apu.quiet_left;
-    if (const Mixer* mx = c.mixer) {
-        uint32_t hz = c.timing->cpu_hz, phase = c.m.apu.mix.resample_phase, rate = mx->output_rate;
-        if (phase >= hz) return 0;
-        uint32_t to_sample = (hz - phase + rate - 1) / rate;  // cycles up to the one that completes a sample
-        if (to_sample - 1 < n) n = to_sample - 1;
-    }
-    return n;
+    return c.m.apu.quiet_left;
+}
+
+void apu_tick_stepped(Console& c) {
+    if (c.apu_batch) apu_run_owed(c);
+    apu_clock(c);
+    if (c.apu_batching) c.apu_batch = c.apu_batch_left = apu_next_batch(c);
 }
 
 void apu_step(Console& c) { apu_clock(c); }

@@ -3,9 +3,10 @@
 // the cached level; every other cycle takes the full step.
 //
 // In the frame loop the quiet cycles are not even run one by one: they are
-// owed and run in one go on the next cycle that needs the unit (a full step,
-// the cycle that completes an output sample) or when something outside looks
-// at or changes the unit (apu_sync). Nothing outside sees the difference.
+// owed and run in one go on the next cycle that needs the unit (a full step)
+// or when something outside looks at or changes the unit (apu_sync), and at
+// the end of the frame; the output samples they complete are made then.
+// Nothing outside sees the difference.
 #pragma once
 #include "apu/mixer.h"
 
@@ -13,7 +14,7 @@ void apu_full_step(Console& c);
 // Runs the owed quiet cycles and ends the batch.
 void apu_run_owed(Console& c);
 // Quiet cycles after this one that may be owed: none with a board sound
-// hook (it runs every cycle), and never the cycle that completes a sample.
+// hook (it runs every cycle).
 uint32_t apu_next_batch(const Console& c);
 
 inline void apu_clock(Console& c) {
@@ -29,15 +30,17 @@ inline void apu_clock(Console& c) {
     apu_full_step(c);
 }
 
+// A cycle that ends a batch or is not batched (apu.cpp, out of line so the
+// bus's read and write paths stay small).
+void apu_tick_stepped(Console& c);
+
 // One cycle from the bus's clock tick.
 inline void apu_tick(Console& c) {
     if (c.apu_batch_left) {
         c.apu_batch_left--;
         return;
     }
-    if (c.apu_batch) apu_run_owed(c);
-    apu_clock(c);
-    if (c.apu_batching) c.apu_batch = c.apu_batch_left = apu_next_batch(c);
+    apu_tick_stepped(c);
 }
 
 // The record up to date before it is read or changed from outside the

@@ -35,6 +35,7 @@ void set_prg_slot(Console& c, int slot, WindowRef ref) {
     slot &= 3;
     c.m.cart.prg_slots[slot] = ref;
     c.links.prg[slot] = resolve_window(c, ref, 0x2000);
+    refresh_plain_prg(c);
 }
 
 void set_chr_slot(Console& c, int slot, WindowRef ref) {
@@ -171,8 +172,16 @@ static void install(Console& c, HookKind kind, GenericHookFn fn) {
 VELTO_SETTER(set_write_high, HOOK_WRITE_HIGH, HookWriteFn, write_high)
 VELTO_SETTER(set_write_low, HOOK_WRITE_LOW, HookWriteFn, write_low)
 VELTO_SETTER(set_read_low, HOOK_READ_LOW, HookReadFn, read_low)
-VELTO_SETTER(set_prg_read_filter, HOOK_PRG_READ_FILTER, HookFilterFn, prg_read_filter)
-VELTO_SETTER(set_cpu_cycle, HOOK_CPU_CYCLE, HookCycleFn, cpu_cycle)
+void set_prg_read_filter(Console& c, HookFilterFn fn) {
+    install(c, HOOK_PRG_READ_FILTER, reinterpret_cast<GenericHookFn>(fn));
+    c.links.prg_read_filter = fn;
+    refresh_plain_prg(c);
+}
+void set_cpu_cycle(Console& c, HookCycleFn fn) {
+    install(c, HOOK_CPU_CYCLE, reinterpret_cast<GenericHookFn>(fn));
+    c.links.cpu_cycle = fn;
+    refresh_cycle_extras(c);
+}
 VELTO_SETTER(set_ppu_address_seen, HOOK_PPU_ADDRESS_SEEN, HookAddressFn, ppu_address_seen)
 VELTO_SETTER(set_chr_fetched, HOOK_CHR_FETCHED, HookAddressFn, chr_fetched)
 VELTO_SETTER(set_nametable_seen, HOOK_NAMETABLE_SEEN, HookAddressFn, nametable_seen)

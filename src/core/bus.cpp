@@ -7,32 +7,34 @@
 #include "apu/apu_clock.h"
 #include "cart/board.h"
 #include "cart/vs_system.h"
+#include "core/bus_cycle.h"
 #include "core/console.h"
 #include "core/cpu.h"
 #include "input/ports.h"
 #include "ppu/ppu.h"
 
-// One CPU cycle of the rest of the machine; inline in the CPU's own read
-// and write paths, the hottest callers.
-[[gnu::always_inline]] static inline void tick(Console& c) {
+// The rare parts of a cycle (bus_cycle.h), out of line.
+void bus_pal_extra_dot(Console& c) {
     Machine& m = c.m;
-    m.cycle_count++;
-    ppu_run_cycle(c);
-    if (c.timing->pal_dots) {
-        if (++m.pal_dot_counter == 5) {
-            m.pal_dot_counter = 0;
-            ppu_dot(c);
-        }
+    if (++m.pal_dot_counter == 5) {
+        m.pal_dot_counter = 0;
+        ppu_dot(c);
     }
+}
+
+void bus_port_cycle(Console& c) {
+    apu_sync(c);  // the port reads the APU cycle's half
+    port_output_cycle(c);
+}
+
+void bus_cycle_with_extras(Console& c) {
+    if (c.timing->pal_dots) bus_pal_extra_dot(c);
     apu_tick(c);
-    if (m.ports.cpu_out_pending) {
-        apu_sync(c);  // the port reads the APU cycle's half
-        port_output_cycle(c);
-    }
+    if (c.m.ports.cpu_out_pending) bus_port_cycle(c);
     if (c.links.cpu_cycle) c.links.cpu_cycle(c);
 }
 
-void clock_tick(Console& c) { tick(c); }
+void clock_tick(Console& c) { bus_tick(c); }
 
 void raise_nmi(Console& c) {
     Machine& m = c.m;
@@ -150,7 +152,7 @@ static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address, uint
 }
 
 // Out of line: the CPU's read path stays small without it.
-[[gnu::noinline]] static void dma_service(Console& c, uint16_t address) {
+void bus_dma_service(Console& c, uint16_t address) {
     Machine& m = c.m;
     m.dma_port_read_done = 0;
     halt_cycle(c, address);
@@ -191,14 +193,14 @@ static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address, uint
     m.dma_halt = 0;
 }
 
-uint8_t cpu_read(Console& c, uint16_t address) {
-    if (__builtin_expect(c.m.dma_halt, 0)) dma_service(c, address);
-    tick(c);
+uint8_t bus_read_other(Console& c, uint16_t address) {
     uint8_t v = bus_read(c, address);
     latch_read(c.m, address, v);
     if (c.bus_observer) c.bus_observer(c, address, v, false);
     return v;
 }
+
+uint8_t cpu_read(Console& c, uint16_t address) { return bus_read_inline(c, address); }
 
 static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
     if (c.mapper_log == 1 || c.mapper_log == 2) {
@@ -207,14 +209,10 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
     }
 }
 
-void cpu_write(Console& c, uint16_t address, uint8_t value) {
-    tick(c);
+// Every write but work RAM, out of line like bus_read_other.
+[[gnu::noinline]] static void write_other(Console& c, uint16_t address, uint8_t value) {
     Machine& m = c.m;
-    m.open_bus = m.cpu_bus = value;
-    if (c.bus_observer) c.bus_observer(c, address, value, true);
-    if (address < 0x2000) {
-        m.ram[address & 0x7FF] = value;
-    } else if (address < 0x4000) {
+    if (address < 0x4000) {
         if ((address & 0x10) && c.links.ppu_port_write)
             c.links.ppu_port_write(c, address & 0x1F, value);
         else
@@ -240,6 +238,17 @@ void cpu_write(Console& c, uint16_t address, uint8_t value) {
         if (c.mapper_log) log_mapper_write(c, address, value);
         if (c.links.write_high) c.links.write_high(c, address, value);
     }
+}
+
+void cpu_write(Console& c, uint16_t address, uint8_t value) {
+    bus_tick(c);
+    Machine& m = c.m;
+    m.open_bus = m.cpu_bus = value;
+    if (c.bus_observer) c.bus_observer(c, address, value, true);
+    if (address < 0x2000)
+        m.ram[address & 0x7FF] = value;
+    else
+        write_other(c, address, value);
 }
 
 void power_on(Console& c) {

@@ -54,18 +54,36 @@ void relink(Console& c) {
     l.ppu_port_write = resolve_hook<HookWriteFn>(cs.hooks[HOOK_PPU_PORT_WRITE], HOOK_PPU_PORT_WRITE);
     l.expansion_audio = resolve_hook<HookAudioFn>(cs.hooks[HOOK_EXPANSION_AUDIO], HOOK_EXPANSION_AUDIO);
     l.split_tile_source = resolve_hook<HookSplitFn>(cs.hooks[HOOK_SPLIT_TILE_SOURCE], HOOK_SPLIT_TILE_SOURCE);
+    refresh_plain_prg(c);
+    refresh_cycle_extras(c);
+}
+
+void refresh_cycle_extras(Console& c) {
+    c.cycle_extras = (c.timing && c.timing->pal_dots) || c.links.cpu_cycle;
+}
+
+void refresh_plain_prg(Console& c) {
+    Links& l = c.links;
+    bool plain = !c.rom_patch && !l.prg_read_filter;
+    for (int i = 0; i < 4; i++) l.plain_prg[i] = plain ? l.prg[i] : nullptr;
+}
+
+void set_rom_patch(Console& c, uint8_t (*patch)(Console&, uint16_t address, uint8_t value)) {
+    c.rom_patch = patch;
+    refresh_plain_prg(c);
 }
 
 void console_set_region(Console& c, int region) {
     if (region < 0 || region > 2) region = REGION_NTSC;
     c.region = region;
     c.timing = &region_timing(region);
+    refresh_cycle_extras(c);
 }
 
 void console_init(Console& c) {
     c.cart = &g_no_game;
-    console_set_region(c, REGION_NTSC);
     for (int v = 0; v < 256; v++)
         c.m.nz_table[v] = static_cast<uint8_t>((v & 0x80) | (v == 0 ? 0x02 : 0));
     relink(c);
+    console_set_region(c, REGION_NTSC);  // after relink: it reads the cycle hook
 }

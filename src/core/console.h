@@ -29,6 +29,9 @@ using HookSplitFn = bool (*)(Console&, int column, int line, uint8_t* tile, uint
 // Host pointers derived from the record's windows and hook identifiers.
 struct Links {
     uint8_t* prg[4];
+    // prg[i] for the CPU's plain reads, or nullptr in every slot while a
+    // read filter or a ROM patch has to see each read (refresh_plain_prg).
+    const uint8_t* plain_prg[4];
     uint8_t* chr[8];
     uint8_t* sprite_chr[8];
     uint8_t* nametable[4];
@@ -62,6 +65,10 @@ struct Console {
     DiskSet* disk = nullptr;           // the loaded disks (disk games only)
     const RegionTiming* timing = nullptr;
     int region = REGION_NTSC;
+    // Non-zero while every CPU cycle has more to do than the picture and
+    // sound units: PAL's extra dot or a board's cycle hook. Kept by
+    // refresh_cycle_extras; one test instead of two on the bus's hot path.
+    uint8_t cycle_extras = 0;
     uint8_t ram_fill = 0;
     uint8_t mapper_log = 0;            // 0-3
     CpuDiagnostics diag{};
@@ -95,7 +102,8 @@ struct Console {
     // Test and diagnostic observer of every CPU bus access (nullptr: none).
     void (*bus_observer)(Console&, uint16_t address, uint8_t value, bool write) = nullptr;
 
-    // Cheat ROM patches: when set, every read of $8000-$FFFF passes through it.
+    // Cheat ROM patches: when set, every read of $8000-$FFFF passes through it
+    // (set it with set_rom_patch).
     uint8_t (*rom_patch)(Console&, uint16_t address, uint8_t value) = nullptr;
     // Called at the start of every frame before the CPU runs (cheat holds).
     void (*frame_start)(Console&) = nullptr;
@@ -107,6 +115,12 @@ void console_init(Console& c);
 void console_set_region(Console& c, int region);
 // Rebuilds the pointer cache after the record was copied back.
 void relink(Console& c);
+// Console::cycle_extras after the region or the board's cycle hook changed.
+void refresh_cycle_extras(Console& c);
+// Links::plain_prg after a PRG window, the read filter or the ROM patch changed.
+void refresh_plain_prg(Console& c);
+// Installs (or with nullptr removes) the cheats' ROM patch.
+void set_rom_patch(Console& c, uint8_t (*patch)(Console&, uint16_t address, uint8_t value));
 // Host pointer for a window reference (nullptr when it is out of range).
 uint8_t* window_pointer(Console& c, WindowRef ref, uint32_t extent);
 // The same, but a reference that does not resolve gives a harmless stand-in

@@ -5,6 +5,7 @@
 
 #include "apu/apu_clock.h"
 #include "core/bus.h"
+#include "core/bus_cycle.h"
 #include "core/console.h"
 
 namespace {
@@ -81,18 +82,20 @@ inline uint16_t ea_write(Console& c) {
     return effective_address<M, true>(c);
 }
 
-template <Mode M, typename Op>
-inline void read_op(Console& c, Op op) {
+// The operation is a template argument, not a pointer: each opcode gets its
+// own copy with the operation inlined instead of an indirect call.
+template <Mode M, auto Op>
+inline void read_op(Console& c) {
     uint8_t v = rd(c, effective_address<M, false>(c));
-    op(c.m, v);
+    Op(c.m, v);
 }
 
-template <Mode M, typename Op>
-inline void rmw(Console& c, Op op) {
+template <Mode M, auto Op>
+inline void rmw(Console& c) {
     uint16_t a = effective_address<M, true>(c);
     uint8_t v = rd(c, a);
     wr(c, a, v);
-    wr(c, a, op(c.m, v));
+    wr(c, a, Op(c.m, v));
 }
 
 // ---- arithmetic and logic ----
@@ -290,15 +293,17 @@ inline void brk(Console& c) {
     interrupt_tail(c, 0xFFFE, true);
 }
 
+// Branches are frequent and have one copy: their first two reads take the
+// bus's inline path.
 inline void branch(Console& c, bool taken) {
     Machine& m = c.m;
-    uint8_t offset = fetch(c);
+    uint8_t offset = bus_read_inline(c, m.cpu.pc++);
     if (!taken) return;
     uint8_t sample_before = m.irq_sample;
     // The first poll's result is kept: the IRQ is taken after the branch
     // even when the line drops before the later cycles.
     if (sample_before) m.cpu.irq_latched = 1;
-    rd(c, m.cpu.pc);
+    bus_read_inline(c, m.cpu.pc);
     uint16_t target = static_cast<uint16_t>(m.cpu.pc + static_cast<int8_t>(offset));
     if ((target & 0xFF00) == (m.cpu.pc & 0xFF00)) {
         m.irq_sample = sample_before;
@@ -384,149 +389,151 @@ inline void jmp_ind(Console& c) {
     c.m.cpu.pc = static_cast<uint16_t>(tlo | (thi << 8));
 }
 
-void execute(Console& c, uint8_t opcode) {
+// Inline in cpu_step, its one caller: the frame loop then runs without a
+// call and register saves per instruction.
+[[gnu::always_inline]] inline void execute(Console& c, uint8_t opcode) {
     Machine& m = c.m;
     switch (opcode) {
         case 0x00: brk(c); break;  // BRK imp
-        case 0x01: read_op<IZX>(c, op_ora); break;  // ORA izx
+        case 0x01: read_op<IZX, op_ora>(c); break;  // ORA izx
         case 0x02: jam(c); break;  // JAM imp
-        case 0x03: rmw<IZX>(c, rmw_slo); break;  // SLO izx
-        case 0x04: read_op<ZP>(c, op_nop); break;  // NOP zp
-        case 0x05: read_op<ZP>(c, op_ora); break;  // ORA zp
-        case 0x06: rmw<ZP>(c, rmw_asl); break;  // ASL zp
-        case 0x07: rmw<ZP>(c, rmw_slo); break;  // SLO zp
+        case 0x03: rmw<IZX, rmw_slo>(c); break;  // SLO izx
+        case 0x04: read_op<ZP, op_nop>(c); break;  // NOP zp
+        case 0x05: read_op<ZP, op_ora>(c); break;  // ORA zp
+        case 0x06: rmw<ZP, rmw_asl>(c); break;  // ASL zp
+        case 0x07: rmw<ZP, rmw_slo>(c); break;  // SLO zp
         case 0x08: op_php(c); break;  // PHP imp
-        case 0x09: read_op<IMM>(c, op_ora); break;  // ORA imm
+        case 0x09: read_op<IMM, op_ora>(c); break;  // ORA imm
         case 0x0A: cpu_read(c, m.cpu.pc); m.cpu.a = alu_asl(m, m.cpu.a); break;  // ASL acc
-        case 0x0B: read_op<IMM>(c, op_anc); break;  // ANC imm
-        case 0x0C: read_op<ABS>(c, op_nop); break;  // NOP abs
-        case 0x0D: read_op<ABS>(c, op_ora); break;  // ORA abs
-        case 0x0E: rmw<ABS>(c, rmw_asl); break;  // ASL abs
-        case 0x0F: rmw<ABS>(c, rmw_slo); break;  // SLO abs
+        case 0x0B: read_op<IMM, op_anc>(c); break;  // ANC imm
+        case 0x0C: read_op<ABS, op_nop>(c); break;  // NOP abs
+        case 0x0D: read_op<ABS, op_ora>(c); break;  // ORA abs
+        case 0x0E: rmw<ABS, rmw_asl>(c); break;  // ASL abs
+        case 0x0F: rmw<ABS, rmw_slo>(c); break;  // SLO abs
         case 0x10: branch(c, !(m.cpu.p & FLAG_N)); break;  // BPL rel
-        case 0x11: read_op<IZY>(c, op_ora); break;  // ORA izy
+        case 0x11: read_op<IZY, op_ora>(c); break;  // ORA izy
         case 0x12: jam(c); break;  // JAM imp
-        case 0x13: rmw<IZY>(c, rmw_slo); break;  // SLO izy
-        case 0x14: read_op<ZPX>(c, op_nop); break;  // NOP zpx
-        case 0x15: read_op<ZPX>(c, op_ora); break;  // ORA zpx
-        case 0x16: rmw<ZPX>(c, rmw_asl); break;  // ASL zpx
-        case 0x17: rmw<ZPX>(c, rmw_slo); break;  // SLO zpx
+        case 0x13: rmw<IZY, rmw_slo>(c); break;  // SLO izy
+        case 0x14: read_op<ZPX, op_nop>(c); break;  // NOP zpx
+        case 0x15: read_op<ZPX, op_ora>(c); break;  // ORA zpx
+        case 0x16: rmw<ZPX, rmw_asl>(c); break;  // ASL zpx
+        case 0x17: rmw<ZPX, rmw_slo>(c); break;  // SLO zpx
         case 0x18: cpu_read(c, m.cpu.pc); m.cpu.p &= ~FLAG_C; break;  // CLC imp
-        case 0x19: read_op<ABY>(c, op_ora); break;  // ORA aby
+        case 0x19: read_op<ABY, op_ora>(c); break;  // ORA aby
         case 0x1A: cpu_read(c, m.cpu.pc);  break;  // NOP imp
-        case 0x1B: rmw<ABY>(c, rmw_slo); break;  // SLO aby
-        case 0x1C: read_op<ABX>(c, op_nop); break;  // NOP abx
-        case 0x1D: read_op<ABX>(c, op_ora); break;  // ORA abx
-        case 0x1E: rmw<ABX>(c, rmw_asl); break;  // ASL abx
-        case 0x1F: rmw<ABX>(c, rmw_slo); break;  // SLO abx
+        case 0x1B: rmw<ABY, rmw_slo>(c); break;  // SLO aby
+        case 0x1C: read_op<ABX, op_nop>(c); break;  // NOP abx
+        case 0x1D: read_op<ABX, op_ora>(c); break;  // ORA abx
+        case 0x1E: rmw<ABX, rmw_asl>(c); break;  // ASL abx
+        case 0x1F: rmw<ABX, rmw_slo>(c); break;  // SLO abx
         case 0x20: op_jsr(c); break;  // JSR abs
-        case 0x21: read_op<IZX>(c, op_and); break;  // AND izx
+        case 0x21: read_op<IZX, op_and>(c); break;  // AND izx
         case 0x22: jam(c); break;  // JAM imp
-        case 0x23: rmw<IZX>(c, rmw_rla); break;  // RLA izx
-        case 0x24: read_op<ZP>(c, op_bit); break;  // BIT zp
-        case 0x25: read_op<ZP>(c, op_and); break;  // AND zp
-        case 0x26: rmw<ZP>(c, rmw_rol); break;  // ROL zp
-        case 0x27: rmw<ZP>(c, rmw_rla); break;  // RLA zp
+        case 0x23: rmw<IZX, rmw_rla>(c); break;  // RLA izx
+        case 0x24: read_op<ZP, op_bit>(c); break;  // BIT zp
+        case 0x25: read_op<ZP, op_and>(c); break;  // AND zp
+        case 0x26: rmw<ZP, rmw_rol>(c); break;  // ROL zp
+        case 0x27: rmw<ZP, rmw_rla>(c); break;  // RLA zp
         case 0x28: op_plp(c); break;  // PLP imp
-        case 0x29: read_op<IMM>(c, op_and); break;  // AND imm
+        case 0x29: read_op<IMM, op_and>(c); break;  // AND imm
         case 0x2A: cpu_read(c, m.cpu.pc); m.cpu.a = alu_rol(m, m.cpu.a); break;  // ROL acc
-        case 0x2B: read_op<IMM>(c, op_anc); break;  // ANC imm
-        case 0x2C: read_op<ABS>(c, op_bit); break;  // BIT abs
-        case 0x2D: read_op<ABS>(c, op_and); break;  // AND abs
-        case 0x2E: rmw<ABS>(c, rmw_rol); break;  // ROL abs
-        case 0x2F: rmw<ABS>(c, rmw_rla); break;  // RLA abs
+        case 0x2B: read_op<IMM, op_anc>(c); break;  // ANC imm
+        case 0x2C: read_op<ABS, op_bit>(c); break;  // BIT abs
+        case 0x2D: read_op<ABS, op_and>(c); break;  // AND abs
+        case 0x2E: rmw<ABS, rmw_rol>(c); break;  // ROL abs
+        case 0x2F: rmw<ABS, rmw_rla>(c); break;  // RLA abs
         case 0x30: branch(c, (m.cpu.p & FLAG_N)); break;  // BMI rel
-        case 0x31: read_op<IZY>(c, op_and); break;  // AND izy
+        case 0x31: read_op<IZY, op_and>(c); break;  // AND izy
         case 0x32: jam(c); break;  // JAM imp
-        case 0x33: rmw<IZY>(c, rmw_rla); break;  // RLA izy
-        case 0x34: read_op<ZPX>(c, op_nop); break;  // NOP zpx
-        case 0x35: read_op<ZPX>(c, op_and); break;  // AND zpx
-        case 0x36: rmw<ZPX>(c, rmw_rol); break;  // ROL zpx
-        case 0x37: rmw<ZPX>(c, rmw_rla); break;  // RLA zpx
+        case 0x33: rmw<IZY, rmw_rla>(c); break;  // RLA izy
+        case 0x34: read_op<ZPX, op_nop>(c); break;  // NOP zpx
+        case 0x35: read_op<ZPX, op_and>(c); break;  // AND zpx
+        case 0x36: rmw<ZPX, rmw_rol>(c); break;  // ROL zpx
+        case 0x37: rmw<ZPX, rmw_rla>(c); break;  // RLA zpx
         case 0x38: cpu_read(c, m.cpu.pc); m.cpu.p |= FLAG_C; break;  // SEC imp
-        case 0x39: read_op<ABY>(c, op_and); break;  // AND aby
+        case 0x39: read_op<ABY, op_and>(c); break;  // AND aby
         case 0x3A: cpu_read(c, m.cpu.pc);  break;  // NOP imp
-        case 0x3B: rmw<ABY>(c, rmw_rla); break;  // RLA aby
-        case 0x3C: read_op<ABX>(c, op_nop); break;  // NOP abx
-        case 0x3D: read_op<ABX>(c, op_and); break;  // AND abx
-        case 0x3E: rmw<ABX>(c, rmw_rol); break;  // ROL abx
-        case 0x3F: rmw<ABX>(c, rmw_rla); break;  // RLA abx
+        case 0x3B: rmw<ABY, rmw_rla>(c); break;  // RLA aby
+        case 0x3C: read_op<ABX, op_nop>(c); break;  // NOP abx
+        case 0x3D: read_op<ABX, op_and>(c); break;  // AND abx
+        case 0x3E: rmw<ABX, rmw_rol>(c); break;  // ROL abx
+        case 0x3F: rmw<ABX, rmw_rla>(c); break;  // RLA abx
         case 0x40: op_rti(c); break;  // RTI imp
-        case 0x41: read_op<IZX>(c, op_eor); break;  // EOR izx
+        case 0x41: read_op<IZX, op_eor>(c); break;  // EOR izx
         case 0x42: jam(c); break;  // JAM imp
-        case 0x43: rmw<IZX>(c, rmw_sre); break;  // SRE izx
-        case 0x44: read_op<ZP>(c, op_nop); break;  // NOP zp
-        case 0x45: read_op<ZP>(c, op_eor); break;  // EOR zp
-        case 0x46: rmw<ZP>(c, rmw_lsr); break;  // LSR zp
-        case 0x47: rmw<ZP>(c, rmw_sre); break;  // SRE zp
+        case 0x43: rmw<IZX, rmw_sre>(c); break;  // SRE izx
+        case 0x44: read_op<ZP, op_nop>(c); break;  // NOP zp
+        case 0x45: read_op<ZP, op_eor>(c); break;  // EOR zp
+        case 0x46: rmw<ZP, rmw_lsr>(c); break;  // LSR zp
+        case 0x47: rmw<ZP, rmw_sre>(c); break;  // SRE zp
         case 0x48: op_pha(c); break;  // PHA imp
-        case 0x49: read_op<IMM>(c, op_eor); break;  // EOR imm
+        case 0x49: read_op<IMM, op_eor>(c); break;  // EOR imm
         case 0x4A: cpu_read(c, m.cpu.pc); m.cpu.a = alu_lsr(m, m.cpu.a); break;  // LSR acc
-        case 0x4B: read_op<IMM>(c, op_alr); break;  // ALR imm
+        case 0x4B: read_op<IMM, op_alr>(c); break;  // ALR imm
         case 0x4C: jmp_abs(c); break;  // JMP abs
-        case 0x4D: read_op<ABS>(c, op_eor); break;  // EOR abs
-        case 0x4E: rmw<ABS>(c, rmw_lsr); break;  // LSR abs
-        case 0x4F: rmw<ABS>(c, rmw_sre); break;  // SRE abs
+        case 0x4D: read_op<ABS, op_eor>(c); break;  // EOR abs
+        case 0x4E: rmw<ABS, rmw_lsr>(c); break;  // LSR abs
+        case 0x4F: rmw<ABS, rmw_sre>(c); break;  // SRE abs
         case 0x50: branch(c, !(m.cpu.p & FLAG_V)); break;  // BVC rel
-        case 0x51: read_op<IZY>(c, op_eor); break;  // EOR izy
+        case 0x51: read_op<IZY, op_eor>(c); break;  // EOR izy
         case 0x52: jam(c); break;  // JAM imp
-        case 0x53: rmw<IZY>(c, rmw_sre); break;  // SRE izy
-        case 0x54: read_op<ZPX>(c, op_nop); break;  // NOP zpx
-        case 0x55: read_op<ZPX>(c, op_eor); break;  // EOR zpx
-        case 0x56: rmw<ZPX>(c, rmw_lsr); break;  // LSR zpx
-        case 0x57: rmw<ZPX>(c, rmw_sre); break;  // SRE zpx
+        case 0x53: rmw<IZY, rmw_sre>(c); break;  // SRE izy
+        case 0x54: read_op<ZPX, op_nop>(c); break;  // NOP zpx
+        case 0x55: read_op<ZPX, op_eor>(c); break;  // EOR zpx
+        case 0x56: rmw<ZPX, rmw_lsr>(c); break;  // LSR zpx
+        case 0x57: rmw<ZPX, rmw_sre>(c); break;  // SRE zpx
         case 0x58: cpu_read(c, m.cpu.pc); delay_i(m); m.cpu.p &= ~FLAG_I; break;  // CLI imp
-        case 0x59: read_op<ABY>(c, op_eor); break;  // EOR aby
+        case 0x59: read_op<ABY, op_eor>(c); break;  // EOR aby
         case 0x5A: cpu_read(c, m.cpu.pc);  break;  // NOP imp
-        case 0x5B: rmw<ABY>(c, rmw_sre); break;  // SRE aby
-        case 0x5C: read_op<ABX>(c, op_nop); break;  // NOP abx
-        case 0x5D: read_op<ABX>(c, op_eor); break;  // EOR abx
-        case 0x5E: rmw<ABX>(c, rmw_lsr); break;  // LSR abx
-        case 0x5F: rmw<ABX>(c, rmw_sre); break;  // SRE abx
+        case 0x5B: rmw<ABY, rmw_sre>(c); break;  // SRE aby
+        case 0x5C: read_op<ABX, op_nop>(c); break;  // NOP abx
+        case 0x5D: read_op<ABX, op_eor>(c); break;  // EOR abx
+        case 0x5E: rmw<ABX, rmw_lsr>(c); break;  // LSR abx
+        case 0x5F: rmw<ABX, rmw_sre>(c); break;  // SRE abx
         case 0x60: op_rts(c); break;  // RTS imp
-        case 0x61: read_op<IZX>(c, op_adc); break;  // ADC izx
+        case 0x61: read_op<IZX, op_adc>(c); break;  // ADC izx
         case 0x62: jam(c); break;  // JAM imp
-        case 0x63: rmw<IZX>(c, rmw_rra); break;  // RRA izx
-        case 0x64: read_op<ZP>(c, op_nop); break;  // NOP zp
-        case 0x65: read_op<ZP>(c, op_adc); break;  // ADC zp
-        case 0x66: rmw<ZP>(c, rmw_ror); break;  // ROR zp
-        case 0x67: rmw<ZP>(c, rmw_rra); break;  // RRA zp
+        case 0x63: rmw<IZX, rmw_rra>(c); break;  // RRA izx
+        case 0x64: read_op<ZP, op_nop>(c); break;  // NOP zp
+        case 0x65: read_op<ZP, op_adc>(c); break;  // ADC zp
+        case 0x66: rmw<ZP, rmw_ror>(c); break;  // ROR zp
+        case 0x67: rmw<ZP, rmw_rra>(c); break;  // RRA zp
         case 0x68: op_pla(c); break;  // PLA imp
-        case 0x69: read_op<IMM>(c, op_adc); break;  // ADC imm
+        case 0x69: read_op<IMM, op_adc>(c); break;  // ADC imm
         case 0x6A: cpu_read(c, m.cpu.pc); m.cpu.a = alu_ror(m, m.cpu.a); break;  // ROR acc
-        case 0x6B: read_op<IMM>(c, op_arr); break;  // ARR imm
+        case 0x6B: read_op<IMM, op_arr>(c); break;  // ARR imm
         case 0x6C: jmp_ind(c); break;  // JMP ind
-        case 0x6D: read_op<ABS>(c, op_adc); break;  // ADC abs
-        case 0x6E: rmw<ABS>(c, rmw_ror); break;  // ROR abs
-        case 0x6F: rmw<ABS>(c, rmw_rra); break;  // RRA abs
+        case 0x6D: read_op<ABS, op_adc>(c); break;  // ADC abs
+        case 0x6E: rmw<ABS, rmw_ror>(c); break;  // ROR abs
+        case 0x6F: rmw<ABS, rmw_rra>(c); break;  // RRA abs
         case 0x70: branch(c, (m.cpu.p & FLAG_V)); break;  // BVS rel
-        case 0x71: read_op<IZY>(c, op_adc); break;  // ADC izy
+        case 0x71: read_op<IZY, op_adc>(c); break;  // ADC izy
         case 0x72: jam(c); break;  // JAM imp
-        case 0x73: rmw<IZY>(c, rmw_rra); break;  // RRA izy
-        case 0x74: read_op<ZPX>(c, op_nop); break;  // NOP zpx
-        case 0x75: read_op<ZPX>(c, op_adc); break;  // ADC zpx
-        case 0x76: rmw<ZPX>(c, rmw_ror); break;  // ROR zpx
-        case 0x77: rmw<ZPX>(c, rmw_rra); break;  // RRA zpx
+        case 0x73: rmw<IZY, rmw_rra>(c); break;  // RRA izy
+        case 0x74: read_op<ZPX, op_nop>(c); break;  // NOP zpx
+        case 0x75: read_op<ZPX, op_adc>(c); break;  // ADC zpx
+        case 0x76: rmw<ZPX, rmw_ror>(c); break;  // ROR zpx
+        case 0x77: rmw<ZPX, rmw_rra>(c); break;  // RRA zpx
         case 0x78: cpu_read(c, m.cpu.pc); delay_i(m); m.cpu.p |= FLAG_I; break;  // SEI imp
-        case 0x79: read_op<ABY>(c, op_adc); break;  // ADC aby
+        case 0x79: read_op<ABY, op_adc>(c); break;  // ADC aby
         case 0x7A: cpu_read(c, m.cpu.pc);  break;  // NOP imp
-        case 0x7B: rmw<ABY>(c, rmw_rra); break;  // RRA aby
-        case 0x7C: read_op<ABX>(c, op_nop); break;  // NOP abx
-        case 0x7D: read_op<ABX>(c, op_adc); break;  // ADC abx
-        case 0x7E: rmw<ABX>(c, rmw_ror); break;  // ROR abx
-        case 0x7F: rmw<ABX>(c, rmw_rra); break;  // RRA abx
-        case 0x80: read_op<IMM>(c, op_nop); break;  // NOP imm
+        case 0x7B: rmw<ABY, rmw_rra>(c); break;  // RRA aby
+        case 0x7C: read_op<ABX, op_nop>(c); break;  // NOP abx
+        case 0x7D: read_op<ABX, op_adc>(c); break;  // ADC abx
+        case 0x7E: rmw<ABX, rmw_ror>(c); break;  // ROR abx
+        case 0x7F: rmw<ABX, rmw_rra>(c); break;  // RRA abx
+        case 0x80: read_op<IMM, op_nop>(c); break;  // NOP imm
         case 0x81: wr(c, ea_write<IZX>(c), m.cpu.a); break;  // STA izx
-        case 0x82: read_op<IMM>(c, op_nop); break;  // NOP imm
+        case 0x82: read_op<IMM, op_nop>(c); break;  // NOP imm
         case 0x83: wr(c, ea_write<IZX>(c), static_cast<uint8_t>(m.cpu.a & m.cpu.x)); break;  // SAX izx
         case 0x84: wr(c, ea_write<ZP>(c), m.cpu.y); break;  // STY zp
         case 0x85: wr(c, ea_write<ZP>(c), m.cpu.a); break;  // STA zp
         case 0x86: wr(c, ea_write<ZP>(c), m.cpu.x); break;  // STX zp
         case 0x87: wr(c, ea_write<ZP>(c), static_cast<uint8_t>(m.cpu.a & m.cpu.x)); break;  // SAX zp
         case 0x88: cpu_read(c, m.cpu.pc); set_nz(m, --m.cpu.y); break;  // DEY imp
-        case 0x89: read_op<IMM>(c, op_nop); break;  // NOP imm
+        case 0x89: read_op<IMM, op_nop>(c); break;  // NOP imm
         case 0x8A: cpu_read(c, m.cpu.pc); m.cpu.a = m.cpu.x; set_nz(m, m.cpu.a); break;  // TXA imp
-        case 0x8B: read_op<IMM>(c, op_ane); break;  // ANE imm
+        case 0x8B: read_op<IMM, op_ane>(c); break;  // ANE imm
         case 0x8C: wr(c, ea_write<ABS>(c), m.cpu.y); break;  // STY abs
         case 0x8D: wr(c, ea_write<ABS>(c), m.cpu.a); break;  // STA abs
         case 0x8E: wr(c, ea_write<ABS>(c), m.cpu.x); break;  // STX abs
@@ -547,102 +554,102 @@ void execute(Console& c, uint8_t opcode) {
         case 0x9D: wr(c, ea_write<ABX>(c), m.cpu.a); break;  // STA abx
         case 0x9E: op_shx_aby(c); break;  // SHX aby
         case 0x9F: op_sha_aby(c); break;  // SHA aby
-        case 0xA0: read_op<IMM>(c, op_ldy); break;  // LDY imm
-        case 0xA1: read_op<IZX>(c, op_lda); break;  // LDA izx
-        case 0xA2: read_op<IMM>(c, op_ldx); break;  // LDX imm
-        case 0xA3: read_op<IZX>(c, op_lax); break;  // LAX izx
-        case 0xA4: read_op<ZP>(c, op_ldy); break;  // LDY zp
-        case 0xA5: read_op<ZP>(c, op_lda); break;  // LDA zp
-        case 0xA6: read_op<ZP>(c, op_ldx); break;  // LDX zp
-        case 0xA7: read_op<ZP>(c, op_lax); break;  // LAX zp
+        case 0xA0: read_op<IMM, op_ldy>(c); break;  // LDY imm
+        case 0xA1: read_op<IZX, op_lda>(c); break;  // LDA izx
+        case 0xA2: read_op<IMM, op_ldx>(c); break;  // LDX imm
+        case 0xA3: read_op<IZX, op_lax>(c); break;  // LAX izx
+        case 0xA4: read_op<ZP, op_ldy>(c); break;  // LDY zp
+        case 0xA5: read_op<ZP, op_lda>(c); break;  // LDA zp
+        case 0xA6: read_op<ZP, op_ldx>(c); break;  // LDX zp
+        case 0xA7: read_op<ZP, op_lax>(c); break;  // LAX zp
         case 0xA8: cpu_read(c, m.cpu.pc); m.cpu.y = m.cpu.a; set_nz(m, m.cpu.y); break;  // TAY imp
-        case 0xA9: read_op<IMM>(c, op_lda); break;  // LDA imm
+        case 0xA9: read_op<IMM, op_lda>(c); break;  // LDA imm
         case 0xAA: cpu_read(c, m.cpu.pc); m.cpu.x = m.cpu.a; set_nz(m, m.cpu.x); break;  // TAX imp
-        case 0xAB: read_op<IMM>(c, op_lxa); break;  // LXA imm
-        case 0xAC: read_op<ABS>(c, op_ldy); break;  // LDY abs
-        case 0xAD: read_op<ABS>(c, op_lda); break;  // LDA abs
-        case 0xAE: read_op<ABS>(c, op_ldx); break;  // LDX abs
-        case 0xAF: read_op<ABS>(c, op_lax); break;  // LAX abs
+        case 0xAB: read_op<IMM, op_lxa>(c); break;  // LXA imm
+        case 0xAC: read_op<ABS, op_ldy>(c); break;  // LDY abs
+        case 0xAD: read_op<ABS, op_lda>(c); break;  // LDA abs
+        case 0xAE: read_op<ABS, op_ldx>(c); break;  // LDX abs
+        case 0xAF: read_op<ABS, op_lax>(c); break;  // LAX abs
         case 0xB0: branch(c, (m.cpu.p & FLAG_C)); break;  // BCS rel
-        case 0xB1: read_op<IZY>(c, op_lda); break;  // LDA izy
+        case 0xB1: read_op<IZY, op_lda>(c); break;  // LDA izy
         case 0xB2: jam(c); break;  // JAM imp
-        case 0xB3: read_op<IZY>(c, op_lax); break;  // LAX izy
-        case 0xB4: read_op<ZPX>(c, op_ldy); break;  // LDY zpx
-        case 0xB5: read_op<ZPX>(c, op_lda); break;  // LDA zpx
-        case 0xB6: read_op<ZPY>(c, op_ldx); break;  // LDX zpy
-        case 0xB7: read_op<ZPY>(c, op_lax); break;  // LAX zpy
+        case 0xB3: read_op<IZY, op_lax>(c); break;  // LAX izy
+        case 0xB4: read_op<ZPX, op_ldy>(c); break;  // LDY zpx
+        case 0xB5: read_op<ZPX, op_lda>(c); break;  // LDA zpx
+        case 0xB6: read_op<ZPY, op_ldx>(c); break;  // LDX zpy
+        case 0xB7: read_op<ZPY, op_lax>(c); break;  // LAX zpy
         case 0xB8: cpu_read(c, m.cpu.pc); m.cpu.p &= ~FLAG_V; break;  // CLV imp
-        case 0xB9: read_op<ABY>(c, op_lda); break;  // LDA aby
+        case 0xB9: read_op<ABY, op_lda>(c); break;  // LDA aby
         case 0xBA: cpu_read(c, m.cpu.pc); m.cpu.x = m.cpu.s; set_nz(m, m.cpu.x); break;  // TSX imp
-        case 0xBB: read_op<ABY>(c, op_las); break;  // LAS aby
-        case 0xBC: read_op<ABX>(c, op_ldy); break;  // LDY abx
-        case 0xBD: read_op<ABX>(c, op_lda); break;  // LDA abx
-        case 0xBE: read_op<ABY>(c, op_ldx); break;  // LDX aby
-        case 0xBF: read_op<ABY>(c, op_lax); break;  // LAX aby
-        case 0xC0: read_op<IMM>(c, op_cpy); break;  // CPY imm
-        case 0xC1: read_op<IZX>(c, op_cmp); break;  // CMP izx
-        case 0xC2: read_op<IMM>(c, op_nop); break;  // NOP imm
-        case 0xC3: rmw<IZX>(c, rmw_dcp); break;  // DCP izx
-        case 0xC4: read_op<ZP>(c, op_cpy); break;  // CPY zp
-        case 0xC5: read_op<ZP>(c, op_cmp); break;  // CMP zp
-        case 0xC6: rmw<ZP>(c, rmw_dec); break;  // DEC zp
-        case 0xC7: rmw<ZP>(c, rmw_dcp); break;  // DCP zp
+        case 0xBB: read_op<ABY, op_las>(c); break;  // LAS aby
+        case 0xBC: read_op<ABX, op_ldy>(c); break;  // LDY abx
+        case 0xBD: read_op<ABX, op_lda>(c); break;  // LDA abx
+        case 0xBE: read_op<ABY, op_ldx>(c); break;  // LDX aby
+        case 0xBF: read_op<ABY, op_lax>(c); break;  // LAX aby
+        case 0xC0: read_op<IMM, op_cpy>(c); break;  // CPY imm
+        case 0xC1: read_op<IZX, op_cmp>(c); break;  // CMP izx
+        case 0xC2: read_op<IMM, op_nop>(c); break;  // NOP imm
+        case 0xC3: rmw<IZX, rmw_dcp>(c); break;  // DCP izx
+        case 0xC4: read_op<ZP, op_cpy>(c); break;  // CPY zp
+        case 0xC5: read_op<ZP, op_cmp>(c); break;  // CMP zp
+        case 0xC6: rmw<ZP, rmw_dec>(c); break;  // DEC zp
+        case 0xC7: rmw<ZP, rmw_dcp>(c); break;  // DCP zp
         case 0xC8: cpu_read(c, m.cpu.pc); set_nz(m, ++m.cpu.y); break;  // INY imp
-        case 0xC9: read_op<IMM>(c, op_cmp); break;  // CMP imm
+        case 0xC9: read_op<IMM, op_cmp>(c); break;  // CMP imm
         case 0xCA: cpu_read(c, m.cpu.pc); set_nz(m, --m.cpu.x); break;  // DEX imp
-        case 0xCB: read_op<IMM>(c, op_sbx); break;  // SBX imm
-        case 0xCC: read_op<ABS>(c, op_cpy); break;  // CPY abs
-        case 0xCD: read_op<ABS>(c, op_cmp); break;  // CMP abs
-        case 0xCE: rmw<ABS>(c, rmw_dec); break;  // DEC abs
-        case 0xCF: rmw<ABS>(c, rmw_dcp); break;  // DCP abs
+        case 0xCB: read_op<IMM, op_sbx>(c); break;  // SBX imm
+        case 0xCC: read_op<ABS, op_cpy>(c); break;  // CPY abs
+        case 0xCD: read_op<ABS, op_cmp>(c); break;  // CMP abs
+        case 0xCE: rmw<ABS, rmw_dec>(c); break;  // DEC abs
+        case 0xCF: rmw<ABS, rmw_dcp>(c); break;  // DCP abs
         case 0xD0: branch(c, !(m.cpu.p & FLAG_Z)); break;  // BNE rel
-        case 0xD1: read_op<IZY>(c, op_cmp); break;  // CMP izy
+        case 0xD1: read_op<IZY, op_cmp>(c); break;  // CMP izy
         case 0xD2: jam(c); break;  // JAM imp
-        case 0xD3: rmw<IZY>(c, rmw_dcp); break;  // DCP izy
-        case 0xD4: read_op<ZPX>(c, op_nop); break;  // NOP zpx
-        case 0xD5: read_op<ZPX>(c, op_cmp); break;  // CMP zpx
-        case 0xD6: rmw<ZPX>(c, rmw_dec); break;  // DEC zpx
-        case 0xD7: rmw<ZPX>(c, rmw_dcp); break;  // DCP zpx
+        case 0xD3: rmw<IZY, rmw_dcp>(c); break;  // DCP izy
+        case 0xD4: read_op<ZPX, op_nop>(c); break;  // NOP zpx
+        case 0xD5: read_op<ZPX, op_cmp>(c); break;  // CMP zpx
+        case 0xD6: rmw<ZPX, rmw_dec>(c); break;  // DEC zpx
+        case 0xD7: rmw<ZPX, rmw_dcp>(c); break;  // DCP zpx
         case 0xD8: cpu_read(c, m.cpu.pc); m.cpu.p &= ~FLAG_D; break;  // CLD imp
-        case 0xD9: read_op<ABY>(c, op_cmp); break;  // CMP aby
+        case 0xD9: read_op<ABY, op_cmp>(c); break;  // CMP aby
         case 0xDA: cpu_read(c, m.cpu.pc);  break;  // NOP imp
-        case 0xDB: rmw<ABY>(c, rmw_dcp); break;  // DCP aby
-        case 0xDC: read_op<ABX>(c, op_nop); break;  // NOP abx
-        case 0xDD: read_op<ABX>(c, op_cmp); break;  // CMP abx
-        case 0xDE: rmw<ABX>(c, rmw_dec); break;  // DEC abx
-        case 0xDF: rmw<ABX>(c, rmw_dcp); break;  // DCP abx
-        case 0xE0: read_op<IMM>(c, op_cpx); break;  // CPX imm
-        case 0xE1: read_op<IZX>(c, op_sbc); break;  // SBC izx
-        case 0xE2: read_op<IMM>(c, op_nop); break;  // NOP imm
-        case 0xE3: rmw<IZX>(c, rmw_isc); break;  // ISC izx
-        case 0xE4: read_op<ZP>(c, op_cpx); break;  // CPX zp
-        case 0xE5: read_op<ZP>(c, op_sbc); break;  // SBC zp
-        case 0xE6: rmw<ZP>(c, rmw_inc); break;  // INC zp
-        case 0xE7: rmw<ZP>(c, rmw_isc); break;  // ISC zp
+        case 0xDB: rmw<ABY, rmw_dcp>(c); break;  // DCP aby
+        case 0xDC: read_op<ABX, op_nop>(c); break;  // NOP abx
+        case 0xDD: read_op<ABX, op_cmp>(c); break;  // CMP abx
+        case 0xDE: rmw<ABX, rmw_dec>(c); break;  // DEC abx
+        case 0xDF: rmw<ABX, rmw_dcp>(c); break;  // DCP abx
+        case 0xE0: read_op<IMM, op_cpx>(c); break;  // CPX imm
+        case 0xE1: read_op<IZX, op_sbc>(c); break;  // SBC izx
+        case 0xE2: read_op<IMM, op_nop>(c); break;  // NOP imm
+        case 0xE3: rmw<IZX, rmw_isc>(c); break;  // ISC izx
+        case 0xE4: read_op<ZP, op_cpx>(c); break;  // CPX zp
+        case 0xE5: read_op<ZP, op_sbc>(c); break;  // SBC zp
+        case 0xE6: rmw<ZP, rmw_inc>(c); break;  // INC zp
+        case 0xE7: rmw<ZP, rmw_isc>(c); break;  // ISC zp
         case 0xE8: cpu_read(c, m.cpu.pc); set_nz(m, ++m.cpu.x); break;  // INX imp
-        case 0xE9: read_op<IMM>(c, op_sbc); break;  // SBC imm
+        case 0xE9: read_op<IMM, op_sbc>(c); break;  // SBC imm
         case 0xEA: cpu_read(c, m.cpu.pc);  break;  // NOP imp
-        case 0xEB: read_op<IMM>(c, op_sbc); break;  // SBC imm
-        case 0xEC: read_op<ABS>(c, op_cpx); break;  // CPX abs
-        case 0xED: read_op<ABS>(c, op_sbc); break;  // SBC abs
-        case 0xEE: rmw<ABS>(c, rmw_inc); break;  // INC abs
-        case 0xEF: rmw<ABS>(c, rmw_isc); break;  // ISC abs
+        case 0xEB: read_op<IMM, op_sbc>(c); break;  // SBC imm
+        case 0xEC: read_op<ABS, op_cpx>(c); break;  // CPX abs
+        case 0xED: read_op<ABS, op_sbc>(c); break;  // SBC abs
+        case 0xEE: rmw<ABS, rmw_inc>(c); break;  // INC abs
+        case 0xEF: rmw<ABS, rmw_isc>(c); break;  // ISC abs
         case 0xF0: branch(c, (m.cpu.p & FLAG_Z)); break;  // BEQ rel
-        case 0xF1: read_op<IZY>(c, op_sbc); break;  // SBC izy
+        case 0xF1: read_op<IZY, op_sbc>(c); break;  // SBC izy
         case 0xF2: jam(c); break;  // JAM imp
-        case 0xF3: rmw<IZY>(c, rmw_isc); break;  // ISC izy
-        case 0xF4: read_op<ZPX>(c, op_nop); break;  // NOP zpx
-        case 0xF5: read_op<ZPX>(c, op_sbc); break;  // SBC zpx
-        case 0xF6: rmw<ZPX>(c, rmw_inc); break;  // INC zpx
-        case 0xF7: rmw<ZPX>(c, rmw_isc); break;  // ISC zpx
+        case 0xF3: rmw<IZY, rmw_isc>(c); break;  // ISC izy
+        case 0xF4: read_op<ZPX, op_nop>(c); break;  // NOP zpx
+        case 0xF5: read_op<ZPX, op_sbc>(c); break;  // SBC zpx
+        case 0xF6: rmw<ZPX, rmw_inc>(c); break;  // INC zpx
+        case 0xF7: rmw<ZPX, rmw_isc>(c); break;  // ISC zpx
         case 0xF8: cpu_read(c, m.cpu.pc); m.cpu.p |= FLAG_D; break;  // SED imp
-        case 0xF9: read_op<ABY>(c, op_sbc); break;  // SBC aby
+        case 0xF9: read_op<ABY, op_sbc>(c); break;  // SBC aby
         case 0xFA: cpu_read(c, m.cpu.pc);  break;  // NOP imp
-        case 0xFB: rmw<ABY>(c, rmw_isc); break;  // ISC aby
-        case 0xFC: read_op<ABX>(c, op_nop); break;  // NOP abx
-        case 0xFD: read_op<ABX>(c, op_sbc); break;  // SBC abx
-        case 0xFE: rmw<ABX>(c, rmw_inc); break;  // INC abx
-        case 0xFF: rmw<ABX>(c, rmw_isc); break;  // ISC abx
+        case 0xFB: rmw<ABY, rmw_isc>(c); break;  // ISC aby
+        case 0xFC: read_op<ABX, op_nop>(c); break;  // NOP abx
+        case 0xFD: read_op<ABX, op_sbc>(c); break;  // SBC abx
+        case 0xFE: rmw<ABX, rmw_inc>(c); break;  // INC abx
+        case 0xFF: rmw<ABX, rmw_isc>(c); break;  // ISC abx
     }
 }
 
@@ -711,7 +718,8 @@ void cpu_step(Console& c) {
                     cpu.p, cpu.s, m.cycle_count);
     c.diag.pc_history_index = static_cast<uint8_t>((c.diag.pc_history_index + 1) & 63);
     c.diag.pc_history[c.diag.pc_history_index] = cpu.pc;
-    execute(c, fetch(c));
+    // The opcode fetch, once per instruction, takes the bus's inline path.
+    execute(c, bus_read_inline(c, cpu.pc++));
 }
 
 void run_cpu(Console& c) {

@@ -160,6 +160,9 @@ void run_displayed_frame(Emulator& e) {
 // state and the data recorder's mode.
 int32_t drive_and_tape_sounds(void* context) {
     Emulator& e = *static_cast<Emulator*>(context);
+    // Most games: no disk, no tape, nothing to hear (this runs every sample).
+    uint8_t tape_mode = e.tape.mode.load(std::memory_order_relaxed);
+    if (!e.console.disk && drive_sound_idle(e.drive_sound, tape_mode)) return 0;
     DriveSoundInputs in;
     const auto& drive = e.console.m.fds.drive;
     in.disk_game = e.console.disk != nullptr;
@@ -167,7 +170,7 @@ int32_t drive_and_tape_sounds(void* context) {
     in.motor_on = drive.motor_on != 0;
     in.drive_ready = drive.drive_ready != 0;
     in.head_pos = drive.head_pos;
-    in.tape_mode = e.tape.mode.load(std::memory_order_relaxed);
+    in.tape_mode = tape_mode;
     const DriveSoundSwitches& sw = drive_sound_switches();
     return drive_sound_sample(e.drive_sound, in, sw.disk.load(std::memory_order_relaxed) != 0,
                               sw.tape.load(std::memory_order_relaxed) != 0);

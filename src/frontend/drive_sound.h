@@ -41,6 +41,14 @@ float drive_sound_tri(uint32_t phase);
 // One output sample's worth of drive and tape sound.
 int32_t drive_sound_sample(DriveSoundState& s, const DriveSoundInputs& in, bool disk_on, bool tape_on);
 
+// True when a sample without a disk game would be 0 and change nothing:
+// the recorder's mode is the one last seen and every sound has died away to
+// exactly 0. The caller may then skip drive_sound_sample.
+inline bool drive_sound_idle(const DriveSoundState& s, uint8_t tape_mode) {
+    return tape_mode == s.last_tape_mode && s.motor_env == 0.0f && s.head_env == 0.0f && s.tape_env == 0.0f &&
+           s.disk_click == 0.0f && s.tape_click == 0.0f;
+}
+
 // The program's switches.
 DriveSoundSwitches& drive_sound_switches();
 // The settings line's values ("A B", non-zero is on) into the switches;

@@ -44,11 +44,11 @@ void take_newest_list(CheatEngine& e, Console& c) {
     e.rom_patch_pages = pages;
     // Reads of cartridge ROM pay for the patch lookup only while a patch is on.
     if (pages)
-        c.rom_patch = [](Console& con, uint16_t address, uint8_t value) {
+        set_rom_patch(c, [](Console& con, uint16_t address, uint8_t value) {
             return patch_rom_read(cheat_engine(), con, address, value);
-        };
+        });
     else
-        c.rom_patch = nullptr;
+        set_rom_patch(c, nullptr);
 }
 
 void bump(CheatEngine& e) { e.generation++; }
