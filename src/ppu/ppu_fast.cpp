@@ -85,6 +85,58 @@ void visible_three(Console& c) {
     }
 }
 
+// One dot of plain_three: the shifters are held in x, not in the record.
+template <int P>
+inline __attribute__((always_inline)) uint16_t plain_dot(Console& c, PpuState& p, uint64_t& x, unsigned k,
+                                                         unsigned fine_shift, uint8_t mask, CellStyle style) {
+    x = shifted(x);
+    if constexpr (P == 0) {
+        x = reloaded(p, x);
+        fetch_nametable_plain<false>(c, p);
+    } else if constexpr (P == 2) {
+        fetch_attribute_plain(c, p);
+    } else if constexpr (P == 4) {
+        fetch_pattern_lo_plain<false>(c, p);
+    } else if constexpr (P == 6) {
+        fetch_pattern_hi_plain<false>(c, p);
+    } else if constexpr (P == 7) {
+        increment_coarse_x(p);
+    }
+    const unsigned bg = (mask & 0x08) ? background_index_of(x, fine_shift) : 0;
+    return compose_middle(p, bg, mask & 0x10, k, style);
+}
+
+// visible_three of dots 9-253 for a board without fetch hooks: nothing
+// outside the picture unit runs during these dots, so the dot counters,
+// the interrupt sample and the shifters are written once for the three.
+// The sprite slots' clock must not reach its end within them.
+template <int P>
+void plain_three(Console& c) {
+    Machine& m = c.m;
+    PpuState& p = m.ppu;
+    const unsigned k = p.sprite_clock;
+    if (k + 3 > kSpriteClockEnd) return visible_three<P, false>(c);
+    const int d = p.dot;
+    const uint8_t mask = p.mask;
+    const CellStyle style = cell_style(c, mask);
+    const unsigned fine_shift = 15u - p.fine_x;
+    uint64_t x = bg_shifters(p);
+    const uint16_t c0 = plain_dot<P>(c, p, x, k, fine_shift, mask, style);
+    const uint16_t c1 = plain_dot<(P + 1) & 7>(c, p, x, k + 1, fine_shift, mask, style);
+    const uint16_t c2 = plain_dot<(P + 2) & 7>(c, p, x, k + 2, fine_shift, mask, style);
+    set_bg_shifters(p, x);
+    p.sprite_clock = static_cast<uint16_t>(k + 3);
+    p.ppu_dot_count += 3;
+    p.dot = d + 3;
+    m.irq_sample = m.irq_lines;
+    if (uint16_t* frame = c.current_frame) {
+        uint16_t* out = frame + p.scanline * 256 + (d - 1);
+        out[0] = c0;
+        out[1] = c1;
+        out[2] = c2;
+    }
+}
+
 template <int P, bool kHooks>
 void left_three(Console& c) {
     visible_three<P, kHooks, true>(c);
@@ -160,7 +212,9 @@ using CycleFn = void (*)(Console&);
     {fn<0, hooks>, fn<1, hooks>, fn<2, hooks>, fn<3, hooks>, fn<4, hooks>, fn<5, hooks>, fn<6, hooks>, \
      fn<7, hooks>}
 // [hooks present][(dot - 1) mod 8]
-const CycleFn kVisibleThree[2][8] = {VELTO_PHASES(visible_three, false), VELTO_PHASES(visible_three, true)};
+#define VELTO_PLAIN(fn) {fn<0>, fn<1>, fn<2>, fn<3>, fn<4>, fn<5>, fn<6>, fn<7>}
+const CycleFn kVisibleThree[2][8] = {VELTO_PLAIN(plain_three), VELTO_PHASES(visible_three, true)};
+#undef VELTO_PLAIN
 const CycleFn kPrefetchThree[2][8] = {VELTO_PHASES(prefetch_three, false), VELTO_PHASES(prefetch_three, true)};
 const CycleFn kLeftThree[2][8] = {VELTO_PHASES(left_three, false), VELTO_PHASES(left_three, true)};
 const CycleFn kTailThree[2] = {tail_three<false>, tail_three<true>};

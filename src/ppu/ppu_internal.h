@@ -61,18 +61,22 @@ inline void set_bg_shifters(PpuState& p, uint64_t x) { std::memcpy(p.bg_pattern_
 // for the attribute bits, whose copy in bit 0 stands for it. A reload
 // overwrites the low byte every eight dots, so the serial bits reach the
 // picture only when rendering is off across a reload dot.
-inline void shift_background(PpuState& p) {
-    const uint64_t x = bg_shifters(p);
-    set_bg_shifters(p, ((x << 1) & ~kLaneBit0) | 0x10000ull | (x & 0x0001000100000000ull));
+inline uint64_t shifted(uint64_t x) {
+    return ((x << 1) & ~kLaneBit0) | 0x10000ull | (x & 0x0001000100000000ull);
 }
 
-inline void reload_background(PpuState& p) {
-    uint64_t x = bg_shifters(p) & 0xFF00FF00FF00FF00ull;
+inline void shift_background(PpuState& p) { set_bg_shifters(p, shifted(bg_shifters(p))); }
+
+// The shifters x with the latches loaded into their low bytes.
+inline uint64_t reloaded(const PpuState& p, uint64_t x) {
+    x &= 0xFF00FF00FF00FF00ull;
     x |= p.pattern_lo_latch | (static_cast<uint64_t>(p.pattern_hi_latch) << 16);
     if (p.at_latch & 1) x |= 0xFFull << 32;
     if (p.at_latch & 2) x |= 0xFFull << 48;
-    set_bg_shifters(p, x);
+    return x;
 }
+
+inline void reload_background(PpuState& p) { set_bg_shifters(p, reloaded(p, bg_shifters(p))); }
 
 // Background fetches from the nametable pages and the pattern windows (no
 // split, no extended attributes). kHooks false: the caller has checked that
@@ -141,11 +145,16 @@ inline void increment_y(PpuState& p) {
 
 // Background colour index (0-15, 0 when transparent) at the current shifter
 // position.
-inline __attribute__((always_inline)) unsigned background_index(const PpuState& p) {
-    const uint64_t t = (bg_shifters(p) >> (15u - p.fine_x)) & kLaneBit0;
+// x: the shifters, fine_shift: 15 - fine X.
+inline __attribute__((always_inline)) unsigned background_index_of(uint64_t x, unsigned fine_shift) {
+    const uint64_t t = (x >> fine_shift) & kLaneBit0;
     unsigned bg = static_cast<unsigned>((t & 1) | ((t >> 15) & 2));
     if (bg) bg |= static_cast<unsigned>(((t >> 30) & 4) | ((t >> 45) & 8));
     return bg;
+}
+
+inline __attribute__((always_inline)) unsigned background_index(const PpuState& p) {
+    return background_index_of(bg_shifters(p), 15u - p.fine_x);
 }
 
 // The cell for a palette index under the current mask (greyscale, emphasis).
@@ -174,13 +183,13 @@ inline CellStyle cell_style(const Console& c, uint8_t mask) {
     return CellStyle{static_cast<uint8_t>((mask & 1) ? 0x30 : 0x3F), emphasis_bits(c, mask)};
 }
 
-// Pixel of a column of 8-254 with rendering enabled (the left-column masks
-// and the column-255 rule cannot apply there): sets the sprite-zero hit and
-// returns the cell. k: the sprite slots' position (sprite_step).
-inline __attribute__((always_inline)) uint16_t pixel_middle(PpuState& p, unsigned k, CellStyle style) {
-    const uint8_t mask = p.mask;
-    unsigned bg = (mask & 0x08) ? background_index(p) : 0;
-    unsigned sp = (mask & 0x10) ? p.sprite_pixel[k] : 0;
+// Cell of a column of 8-254 with rendering enabled (the left-column masks
+// and the column-255 rule cannot apply there) from its background index (0
+// when the background is off): sets the sprite-zero hit and returns the
+// cell. k: the sprite slots' position (sprite_step); sprites_on: mask & 0x10.
+inline __attribute__((always_inline)) uint16_t compose_middle(PpuState& p, unsigned bg, bool sprites_on, unsigned k,
+                                                              CellStyle style) {
+    unsigned sp = sprites_on ? p.sprite_pixel[k] : 0;
     unsigned index = bg;
     if (sp) {
         if (bg) {
@@ -191,6 +200,12 @@ inline __attribute__((always_inline)) uint16_t pixel_middle(PpuState& p, unsigne
         }
     }
     return static_cast<uint16_t>((p.palette[index & 31] & style.colour_mask) | style.emphasis);
+}
+
+// The same from the shifters and the mask.
+inline __attribute__((always_inline)) uint16_t pixel_middle(PpuState& p, unsigned k, CellStyle style) {
+    const uint8_t mask = p.mask;
+    return compose_middle(p, (mask & 0x08) ? background_index(p) : 0, mask & 0x10, k, style);
 }
 
 // Pixel of any column with rendering enabled: the left-column masks and the
