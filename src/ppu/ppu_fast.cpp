@@ -4,6 +4,7 @@
 // the same pixels, the same board calls with ppu_dot_count and dot_phase as
 // the plain sequence has them, and irq_sample taken after the first dot.
 // Console::exact_ppu_only turns them off so tests can compare both.
+#include <array>
 #include <cstdint>
 
 #include "core/console.h"
@@ -211,13 +212,6 @@ using CycleFn = void (*)(Console&);
 #define VELTO_PHASES(fn, hooks)                                                                     \
     {fn<0, hooks>, fn<1, hooks>, fn<2, hooks>, fn<3, hooks>, fn<4, hooks>, fn<5, hooks>, fn<6, hooks>, \
      fn<7, hooks>}
-// [hooks present][(dot - 1) mod 8]
-#define VELTO_PLAIN(fn) {fn<0>, fn<1>, fn<2>, fn<3>, fn<4>, fn<5>, fn<6>, fn<7>}
-const CycleFn kVisibleThree[2][8] = {VELTO_PLAIN(plain_three), VELTO_PHASES(visible_three, true)};
-#undef VELTO_PLAIN
-const CycleFn kPrefetchThree[2][8] = {VELTO_PHASES(prefetch_three, false), VELTO_PHASES(prefetch_three, true)};
-const CycleFn kLeftThree[2][8] = {VELTO_PHASES(left_three, false), VELTO_PHASES(left_three, true)};
-const CycleFn kTailThree[2] = {tail_three<false>, tail_three<true>};
 
 template <int P, bool kHooks>
 void visible_single(Console& c) {
@@ -227,6 +221,7 @@ void visible_single(Console& c) {
     p.dot = d + 1;
     if (uint16_t* frame = c.current_frame) frame[p.scanline * 256 + (d - 1)] = cell;
 }
+// [hooks present][(dot - 1) mod 8]
 const CycleFn kVisibleSingle[2][8] = {VELTO_PHASES(visible_single, false), VELTO_PHASES(visible_single, true)};
 #undef VELTO_PHASES
 
@@ -288,6 +283,106 @@ inline void any_dot(Console& c) {
     general_dot(c);
 }
 
+// The three dots of a CPU cycle one at a time (the caller sets dot_phase 2
+// after them, as every routine of the rows below leaves it).
+void dots_three(Console& c) {
+    Machine& m = c.m;
+    m.dot_phase = 0;
+    any_dot(c);
+    m.irq_sample = m.irq_lines;
+    m.dot_phase = 1;
+    any_dot(c);
+    m.dot_phase = 2;
+    any_dot(c);
+}
+
+void idle_three(Console& c) { counters_three(c.m); }
+
+// The background fast paths read the tiles from the nametable pages, so
+// the board's per-tile features send the dots down the plain sequence.
+template <int P, bool kHooks>
+void visible_fetch_three(Console& c) {
+    if (tile_features_on(c)) return dots_three(c);
+    if constexpr (kHooks)
+        visible_three<P, true>(c);
+    else
+        plain_three<P>(c);
+}
+
+template <int P, bool kHooks>
+void prefetch_fetch_three(Console& c) {
+    if (tile_features_on(c)) return dots_three(c);
+    prefetch_three<P, kHooks>(c);
+}
+
+template <int P, bool kHooks>
+void left_fetch_three(Console& c) {
+    if (tile_features_on(c)) return dots_three(c);
+    left_three<P, kHooks>(c);
+}
+
+template <bool kHooks>
+void tail_fetch_three(Console& c) {
+    if (tile_features_on(c)) return dots_three(c);
+    tail_three<kHooks>(c);
+}
+
+#define VELTO_PHASES(fn, hooks)                                                                     \
+    {fn<0, hooks>, fn<1, hooks>, fn<2, hooks>, fn<3, hooks>, fn<4, hooks>, fn<5, hooks>, fn<6, hooks>, \
+     fn<7, hooks>}
+// [hooks present][(dot - 1) mod 8]
+constexpr CycleFn kVisibleFetch[2][8] = {VELTO_PHASES(visible_fetch_three, false),
+                                         VELTO_PHASES(visible_fetch_three, true)};
+constexpr CycleFn kPrefetchFetch[2][8] = {VELTO_PHASES(prefetch_fetch_three, false),
+                                          VELTO_PHASES(prefetch_fetch_three, true)};
+constexpr CycleFn kLeftFetch[2][8] = {VELTO_PHASES(left_fetch_three, false), VELTO_PHASES(left_fetch_three, true)};
+#undef VELTO_PHASES
+
+// The routine for each first dot of a CPU cycle (0-340), by kind of line.
+// Routines take the three dots in one step where their effects are known
+// in advance; every other dot runs one at a time.
+using CycleRow = std::array<CycleFn, 341>;
+
+// A visible line with rendering on. hooks: the board has fetch hooks.
+constexpr CycleRow rendered_row(int hooks) {
+    CycleRow r{};
+    for (int d = 0; d < 341; d++) {
+        const int phase = (d - 1) & 7;
+        if (d >= 9 && d <= 253)
+            r[d] = kVisibleFetch[hooks][phase];
+        else if (d >= 258 && d <= 318)
+            r[d] = sprite_fetch_three;
+        else if (d >= 321 && d <= 335)
+            r[d] = kPrefetchFetch[hooks][phase];
+        else if (d >= 319 && d <= 337)
+            r[d] = hooks ? tail_fetch_three<true> : tail_fetch_three<false>;
+        else if (d >= 2 && d <= 8)
+            r[d] = kLeftFetch[hooks][phase];
+        else
+            r[d] = dots_three;
+    }
+    return r;
+}
+
+// A visible line with rendering off: only the pixels, then only counting.
+constexpr CycleRow blank_row() {
+    CycleRow r{};
+    for (int d = 0; d < 341; d++) r[d] = d >= 1 && d <= 254 ? blank_three : d >= 258 && d <= 337 ? idle_three : dots_three;
+    return r;
+}
+
+// A line after the picture other than the pre-render line: dot 1 may start
+// vertical blank and dot 340 ends the line, the rest only count.
+constexpr CycleRow quiet_row() {
+    CycleRow r{};
+    for (int d = 0; d < 341; d++) r[d] = d >= 2 && d <= 337 ? idle_three : dots_three;
+    return r;
+}
+
+constexpr CycleRow kRenderedRow[2] = {rendered_row(0), rendered_row(1)};
+constexpr CycleRow kBlankRow = blank_row();
+constexpr CycleRow kQuietRow = quiet_row();
+
 }  // namespace
 
 void ppu_run_cycle(Console& c) {
@@ -306,62 +401,19 @@ void ppu_run_cycle(Console& c) {
         }
         if (line_three(c)) return;
     }
-    if (!c.exact_ppu_only && pipeline_settled(p)) {
-        const int d = p.dot;
+    const unsigned d = static_cast<unsigned>(p.dot);
+    if (!c.exact_ppu_only && pipeline_settled(p) && d <= 340u) {
         const int line = p.scanline;
-        if (line < 240) {
-            if (p.mask & kRenderBits) {
-                if (d >= 9 && d <= 253) {
-                    if (!tile_features_on(c)) {
-                        kVisibleThree[fetch_hooks(c)][(d - 1) & 7](c);
-                        m.dot_phase = 2;
-                        return;
-                    }
-                } else if (d >= 258 && d <= 318) {
-                    sprite_fetch_three(c);
-                    m.dot_phase = 2;
-                    return;
-                } else if (d >= 321 && d <= 335) {
-                    if (!tile_features_on(c)) {
-                        kPrefetchThree[fetch_hooks(c)][(d - 1) & 7](c);
-                        m.dot_phase = 2;
-                        return;
-                    }
-                } else if (d >= 319 && d <= 337) {
-                    if (!tile_features_on(c)) {
-                        kTailThree[fetch_hooks(c)](c);
-                        m.dot_phase = 2;
-                        return;
-                    }
-                } else if (d >= 2 && d <= 8) {
-                    if (!tile_features_on(c)) {
-                        kLeftThree[fetch_hooks(c)][(d - 1) & 7](c);
-                        m.dot_phase = 2;
-                        return;
-                    }
-                }
-            } else if (d >= 1 && d <= 254) {
-                blank_three(c);
-                m.dot_phase = 2;
-                return;
-            } else if (d >= 258 && d <= 337) {
-                counters_three(m);
-                m.dot_phase = 2;
-                return;
-            }
-        } else if (line != c.timing->prerender_line && d >= 2 && d <= 337) {
-            counters_three(m);
-            m.dot_phase = 2;
-            return;
-        }
+        if (line < 240)
+            ((p.mask & kRenderBits) ? kRenderedRow[fetch_hooks(c)] : kBlankRow)[d](c);
+        else if (line != c.timing->prerender_line)
+            kQuietRow[d](c);
+        else
+            dots_three(c);
+    } else {
+        dots_three(c);
     }
-    m.dot_phase = 0;
-    any_dot(c);
-    m.irq_sample = m.irq_lines;
-    m.dot_phase = 1;
-    any_dot(c);
     m.dot_phase = 2;
-    any_dot(c);
 }
 
 void ppu_dot(Console& c) { any_dot(c); }
