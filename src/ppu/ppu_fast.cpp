@@ -138,6 +138,64 @@ void plain_three(Console& c) {
     }
 }
 
+// The same for a board with fetch hooks: the board sees the dot's counters
+// and phase as the plain sequence has them when it is told of a fetch (the
+// dots with a fetch hook, 0, 4 and 6 of a tile), and the interrupt sample
+// is taken after the first dot.
+template <int P>
+inline __attribute__((always_inline)) uint16_t hooked_dot(Console& c, PpuState& p, uint64_t& x, int d, int i,
+                                                          uint64_t count, unsigned k, unsigned fine_shift,
+                                                          uint8_t mask, CellStyle style) {
+    x = shifted(x);
+    if constexpr (P == 0 || P == 4 || P == 6) {
+        c.m.dot_phase = static_cast<uint8_t>(i);
+        p.ppu_dot_count = count + static_cast<uint64_t>(i) + 1;
+        p.dot = d + i;
+    }
+    if constexpr (P == 0) {
+        x = reloaded(p, x);
+        fetch_nametable_plain<true>(c, p);
+    } else if constexpr (P == 2) {
+        fetch_attribute_plain(c, p);
+    } else if constexpr (P == 4) {
+        fetch_pattern_lo_plain<true>(c, p);
+    } else if constexpr (P == 6) {
+        fetch_pattern_hi_plain<true>(c, p);
+    } else if constexpr (P == 7) {
+        increment_coarse_x(p);
+    }
+    const unsigned bg = (mask & 0x08) ? background_index_of(x, fine_shift) : 0;
+    return compose_middle(p, bg, mask & 0x10, k + static_cast<unsigned>(i), style);
+}
+
+template <int P>
+void hooked_three(Console& c) {
+    Machine& m = c.m;
+    PpuState& p = m.ppu;
+    const unsigned k = p.sprite_clock;
+    if (k + 3 > kSpriteClockEnd) return visible_three<P, true>(c);
+    const int d = p.dot;
+    const uint64_t count = p.ppu_dot_count;
+    const uint8_t mask = p.mask;
+    const CellStyle style = cell_style(c, mask);
+    const unsigned fine_shift = 15u - p.fine_x;
+    uint64_t x = bg_shifters(p);
+    const uint16_t c0 = hooked_dot<P>(c, p, x, d, 0, count, k, fine_shift, mask, style);
+    m.irq_sample = m.irq_lines;
+    const uint16_t c1 = hooked_dot<(P + 1) & 7>(c, p, x, d, 1, count, k, fine_shift, mask, style);
+    const uint16_t c2 = hooked_dot<(P + 2) & 7>(c, p, x, d, 2, count, k, fine_shift, mask, style);
+    set_bg_shifters(p, x);
+    p.sprite_clock = static_cast<uint16_t>(k + 3);
+    p.ppu_dot_count = count + 3;
+    p.dot = d + 3;
+    if (uint16_t* frame = c.current_frame) {
+        uint16_t* out = frame + p.scanline * 256 + (d - 1);
+        out[0] = c0;
+        out[1] = c1;
+        out[2] = c2;
+    }
+}
+
 template <int P, bool kHooks>
 void left_three(Console& c) {
     visible_three<P, kHooks, true>(c);
@@ -304,7 +362,7 @@ template <int P, bool kHooks>
 void visible_fetch_three(Console& c) {
     if (tile_features_on(c)) return dots_three(c);
     if constexpr (kHooks)
-        visible_three<P, true>(c);
+        hooked_three<P>(c);
     else
         plain_three<P>(c);
 }
