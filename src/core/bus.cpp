@@ -210,6 +210,9 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
 void cpu_write(Console& c, uint16_t address, uint8_t value) {
     tick(c);
     Machine& m = c.m;
+    // A board or port write may switch the pages the picture unit's owed
+    // dots read: they are drawn first.
+    if (address >= 0x4016 && m.ppu.owed_from) ppu_sync(c);
     m.open_bus = m.cpu_bus = value;
     if (c.bus_observer) c.bus_observer(c, address, value, true);
     if (address < 0x2000) {

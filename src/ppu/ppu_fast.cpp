@@ -328,9 +328,62 @@ inline bool tile_features_on(const Console& c) {
 // A $2001 write in flight or a pending OAM corruption needs the plain sequence.
 inline bool pipeline_settled(const PpuState& p) { return !(p.mask_delay | p.oam_corrupt); }
 
+// ---- owed dots (exact mode) ----
+// On a visible line of a board without fetch hooks whose reads cannot
+// switch anything, the cycles of dots 9-255 only count their dots, and the
+// dots are drawn later in one loop (owed_dots_run), before anything can see
+// or change what they use: a picture-unit register access or peek, a CPU
+// write at $4016 and up (board and port writes may switch pattern or
+// nametable pages), a sprite DMA write, any other dot. The steps are
+// plain_three's, so are the results; line_target names the line meanwhile
+// so the register paths bring it up to date.
+
+// Whether the board's reads and cycles leave the picture's inputs alone.
+inline bool board_reads_quiet(const Console& c) {
+    return !(reinterpret_cast<uintptr_t>(c.links.read_low) | reinterpret_cast<uintptr_t>(c.links.prg_read_filter) |
+             reinterpret_cast<uintptr_t>(c.links.cpu_cycle) | reinterpret_cast<uintptr_t>(c.links.ppu_port_write));
+}
+
+// Starts owing the dots of this CPU cycle (d in 9-253, rendering on, no
+// fetch hooks, no tile features, pipeline settled); false when it may not.
+// The sprite slots' clock must not reach its end by dot 255.
+inline bool owe_dots(Console& c) {
+    Machine& m = c.m;
+    PpuState& p = m.ppu;
+    const int d = p.dot;
+    if (c.fast_ppu || !board_reads_quiet(c) || p.sprite_clock + (256u - static_cast<unsigned>(d)) > kSpriteClockEnd)
+        return false;
+    p.line_target = p.scanline + 1;
+    p.owed_from = static_cast<uint16_t>(d);
+    counters_three(m);
+    return true;
+}
+
+template <int P>
+inline __attribute__((always_inline)) void owed_dot(Console& c, PpuState& p, uint64_t& x, unsigned& k,
+                                                    unsigned fine_shift, uint8_t mask, CellStyle style,
+                                                    uint16_t*& out) {
+    *out++ = plain_dot<P>(c, p, x, k++, fine_shift, mask, style);
+}
+
+void owed_dot_at(int phase, Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
+                 CellStyle style, uint16_t*& out) {
+    switch (phase) {
+        case 0: return owed_dot<0>(c, p, x, k, fine_shift, mask, style, out);
+        case 1: return owed_dot<1>(c, p, x, k, fine_shift, mask, style, out);
+        case 2: return owed_dot<2>(c, p, x, k, fine_shift, mask, style, out);
+        case 3: return owed_dot<3>(c, p, x, k, fine_shift, mask, style, out);
+        case 4: return owed_dot<4>(c, p, x, k, fine_shift, mask, style, out);
+        case 5: return owed_dot<5>(c, p, x, k, fine_shift, mask, style, out);
+        case 6: return owed_dot<6>(c, p, x, k, fine_shift, mask, style, out);
+        default: return owed_dot<7>(c, p, x, k, fine_shift, mask, style, out);
+    }
+}
+
 // One dot, through the single-dot fast step when it applies.
 inline void any_dot(Console& c) {
     PpuState& p = c.m.ppu;
+    if (p.owed_from) owed_dots_run(c);
     const int d = p.dot;
     if (c.fast_ppu && p.scanline < 240 && d >= 1 && d <= 256 && line_dot(c)) return;
     if (!c.exact_ppu_only && p.scanline < 240 && d >= 9 && d <= 255 && (p.mask & kRenderBits) &&
@@ -363,7 +416,7 @@ void visible_fetch_three(Console& c) {
     if (tile_features_on(c)) return dots_three(c);
     if constexpr (kHooks)
         hooked_three<P>(c);
-    else
+    else if (!owe_dots(c))
         plain_three<P>(c);
 }
 
@@ -460,6 +513,14 @@ void ppu_run_cycle(Console& c) {
         if (line_three(c)) return;
     }
     const unsigned d = static_cast<unsigned>(p.dot);
+    if (p.owed_from) {
+        if (d <= 253 && in_line(p)) {
+            counters_three(m);
+            m.dot_phase = 2;
+            return;
+        }
+        owed_dots_run(c);
+    }
     if (!c.exact_ppu_only && pipeline_settled(p) && d <= 340u) {
         const int line = p.scanline;
         if (line < 240)
@@ -476,4 +537,44 @@ void ppu_run_cycle(Console& c) {
 
 void ppu_dot(Console& c) { any_dot(c); }
 
-void ppu_sync(Console& c) { evaluation_sync(c.m.ppu); }
+void ppu_sync(Console& c) {
+    if (c.m.ppu.owed_from) owed_dots_run(c);
+    evaluation_sync(c.m.ppu);
+}
+
+namespace ppu {
+
+void owed_dots_run(Console& c) {
+    PpuState& p = c.m.ppu;
+    const int from = p.owed_from, to = p.dot;  // dots from .. to - 1
+    // The fields come back with a loaded state: draw only inside the line.
+    const bool valid = in_line(p) && from >= 9 && from <= to && to <= 256 &&
+                       p.sprite_clock + static_cast<unsigned>(to - from) <= kSpriteClockEnd;
+    p.owed_from = 0;
+    p.line_target = 0;
+    if (!valid) return;
+    const uint8_t mask = p.mask;
+    const CellStyle style = cell_style(c, mask);
+    const unsigned fine_shift = 15u - p.fine_x;
+    uint64_t x = bg_shifters(p);
+    unsigned k = p.sprite_clock;
+    uint16_t scratch[256];
+    uint16_t* out = (c.current_frame ? c.current_frame + p.scanline * 256 : scratch) + (from - 1);
+    int d = from;
+    for (; d < to && ((d - 1) & 7); d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
+    for (; d + 8 <= to; d += 8) {
+        owed_dot<0>(c, p, x, k, fine_shift, mask, style, out);
+        owed_dot<1>(c, p, x, k, fine_shift, mask, style, out);
+        owed_dot<2>(c, p, x, k, fine_shift, mask, style, out);
+        owed_dot<3>(c, p, x, k, fine_shift, mask, style, out);
+        owed_dot<4>(c, p, x, k, fine_shift, mask, style, out);
+        owed_dot<5>(c, p, x, k, fine_shift, mask, style, out);
+        owed_dot<6>(c, p, x, k, fine_shift, mask, style, out);
+        owed_dot<7>(c, p, x, k, fine_shift, mask, style, out);
+    }
+    for (; d < to; d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
+    set_bg_shifters(p, x);
+    p.sprite_clock = static_cast<uint16_t>(k);
+}
+
+}  // namespace ppu

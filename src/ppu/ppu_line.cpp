@@ -290,6 +290,8 @@ bool line_three(Console& c) {
 
 void line_register_access(Console& c, uint16_t r, bool write) {
     PpuState& p = c.m.ppu;
+    // Exact mode: every access sees (and may change) the dots drawn so far.
+    if (p.owed_from) return owed_dots_run(c);
     if (!in_line(p)) return;
     // Reads of $2002 and $2004 see the evaluation brought up to date by the
     // register file itself.
