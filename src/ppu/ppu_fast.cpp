@@ -6,6 +6,7 @@
 // Console::exact_ppu_only turns them off so tests can compare both.
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "core/console.h"
 #include "ppu/ppu.h"
@@ -366,6 +367,34 @@ inline __attribute__((always_inline)) void owed_dot(Console& c, PpuState& p, uin
     *out++ = plain_dot<P>(c, p, x, k++, fine_shift, mask, style);
 }
 
+// The eight dots of one tile (phases 0-7) at once: the tile's fetches only
+// fill the latches for the next reload, so the eight pixels come from the
+// shifters as this tile's first dot leaves them, each dot one bit further.
+inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
+                      CellStyle style, uint16_t*& out) {
+    x = reloaded(p, shifted(x));
+    fetch_nametable_plain<false>(c, p);
+    fetch_attribute_plain(c, p);
+    fetch_pattern_lo_plain<false>(c, p);
+    fetch_pattern_hi_plain<false>(c, p);
+    increment_coarse_x(p);
+    // Bit 7 of each lane of w is this dot's bit, bit 0 the eighth dot's.
+    const uint64_t w = (mask & 0x08) ? x >> (fine_shift - 7) : 0;
+    const unsigned lo = w & 0xFF, hi = (w >> 16) & 0xFF, a0 = (w >> 32) & 0xFF, a1 = (w >> 48) & 0xFF;
+    uint64_t sprites = 0;
+    if (mask & 0x10) std::memcpy(&sprites, p.sprite_pixel + k, sizeof sprites);
+    for (int i = 0; i < 8; i++) {
+        const int b = 7 - i;
+        unsigned bg = ((lo >> b) & 1) | (((hi >> b) & 1) << 1);
+        if (bg) bg |= (((a0 >> b) & 1) << 2) | (((a1 >> b) & 1) << 3);
+        out[i] = sprites ? compose_middle(p, bg, true, k + static_cast<unsigned>(i), style)
+                         : static_cast<uint16_t>((p.palette[bg] & style.colour_mask) | style.emphasis);
+    }
+    out += 8;
+    k += 8;
+    x = shifted_by(x, 7);
+}
+
 void owed_dot_at(int phase, Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
                  CellStyle style, uint16_t*& out) {
     switch (phase) {
@@ -562,16 +591,7 @@ void owed_dots_run(Console& c) {
     uint16_t* out = (c.current_frame ? c.current_frame + p.scanline * 256 : scratch) + (from - 1);
     int d = from;
     for (; d < to && ((d - 1) & 7); d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
-    for (; d + 8 <= to; d += 8) {
-        owed_dot<0>(c, p, x, k, fine_shift, mask, style, out);
-        owed_dot<1>(c, p, x, k, fine_shift, mask, style, out);
-        owed_dot<2>(c, p, x, k, fine_shift, mask, style, out);
-        owed_dot<3>(c, p, x, k, fine_shift, mask, style, out);
-        owed_dot<4>(c, p, x, k, fine_shift, mask, style, out);
-        owed_dot<5>(c, p, x, k, fine_shift, mask, style, out);
-        owed_dot<6>(c, p, x, k, fine_shift, mask, style, out);
-        owed_dot<7>(c, p, x, k, fine_shift, mask, style, out);
-    }
+    for (; d + 8 <= to; d += 8) owed_tile(c, p, x, k, fine_shift, mask, style, out);
     for (; d < to; d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
     set_bg_shifters(p, x);
     p.sprite_clock = static_cast<uint16_t>(k);

@@ -67,6 +67,13 @@ inline uint64_t shifted(uint64_t x) {
 
 inline void shift_background(PpuState& p) { set_bg_shifters(p, shifted(bg_shifters(p))); }
 
+// The same as n (1-8) calls of shifted(): the serial inputs fill the low n
+// bits of each lane.
+inline uint64_t shifted_by(uint64_t x, unsigned n) {
+    const uint64_t fill = (1ull << n) - 1;
+    return ((x << n) & ~(kLaneBit0 * fill)) | (fill << 16) | ((x & 0x0001000100000000ull) * fill);
+}
+
 // The shifters x with the latches loaded into their low bytes.
 inline uint64_t reloaded(const PpuState& p, uint64_t x) {
     x &= 0xFF00FF00FF00FF00ull;
