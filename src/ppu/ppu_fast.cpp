@@ -378,17 +378,18 @@ inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigne
     fetch_pattern_lo_plain<false>(c, p);
     fetch_pattern_hi_plain<false>(c, p);
     increment_coarse_x(p);
-    // Bit 7 of each lane of w is this dot's bit, bit 0 the eighth dot's.
-    const uint64_t w = (mask & 0x08) ? x >> (fine_shift - 7) : 0;
-    const unsigned lo = w & 0xFF, hi = (w >> 16) & 0xFF, a0 = (w >> 32) & 0xFF, a1 = (w >> 48) & 0xFF;
+    // Bit 7 of each lane of the window is this dot's bit, bit 0 the eighth dot's.
+    const uint64_t bg = (mask & 0x08) ? background_indices(x >> (fine_shift - 7)) : 0;
     uint64_t sprites = 0;
     if (mask & 0x10) std::memcpy(&sprites, p.sprite_pixel + k, sizeof sprites);
-    for (int i = 0; i < 8; i++) {
-        const int b = 7 - i;
-        unsigned bg = ((lo >> b) & 1) | (((hi >> b) & 1) << 1);
-        if (bg) bg |= (((a0 >> b) & 1) << 2) | (((a1 >> b) & 1) << 3);
-        out[i] = sprites ? compose_middle(p, bg, true, k + static_cast<unsigned>(i), style)
-                         : static_cast<uint16_t>((p.palette[bg] & style.colour_mask) | style.emphasis);
+    if (sprites) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; i++)
+            out[i] = compose_middle(p, (bg >> (8 * i)) & 0xFF, true, k + static_cast<unsigned>(i), style);
+    } else {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; i++)
+            out[i] = static_cast<uint16_t>((p.palette[(bg >> (8 * i)) & 0xFF] & style.colour_mask) | style.emphasis);
     }
     out += 8;
     k += 8;

@@ -164,6 +164,30 @@ inline __attribute__((always_inline)) unsigned background_index(const PpuState& 
     return background_index_of(bg_shifters(p), 15u - p.fine_x);
 }
 
+// kSpread[b]: the 8 bits of b as 8 bytes of 0 or 1, leftmost bit first.
+struct SpreadTable {
+    uint8_t bytes[256][8];
+    constexpr SpreadTable() : bytes{} {
+        for (int b = 0; b < 256; b++)
+            for (int i = 0; i < 8; i++) bytes[b][i] = static_cast<uint8_t>((b >> (7 - i)) & 1);
+    }
+};
+constexpr SpreadTable kSpread;
+
+inline uint64_t spread(uint8_t b) {
+    uint64_t x;
+    std::memcpy(&x, kSpread.bytes[b], 8);
+    return x;
+}
+
+// The eight background indices (0-15, 0 where transparent) of the dots
+// whose bits are 7 (first) to 0 (last) in each lane of w, one a byte.
+inline uint64_t background_indices(uint64_t w) {
+    const uint64_t pattern = spread(w & 0xFF) | (spread((w >> 16) & 0xFF) << 1);
+    const uint64_t opaque = ((pattern | (pattern >> 1)) & 0x0101010101010101ull) * 0x0F;
+    return (pattern | (spread((w >> 32) & 0xFF) << 2) | (spread((w >> 48) & 0xFF) << 3)) & opaque;
+}
+
 // The cell for a palette index under the current mask (greyscale, emphasis).
 inline __attribute__((always_inline)) uint16_t cell_of(const Console& c, const PpuState& p, unsigned index) {
     const uint8_t mask = p.mask;

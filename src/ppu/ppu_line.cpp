@@ -26,22 +26,6 @@ namespace ppu {
 
 namespace {
 
-// kSpread[b]: the 8 bits of b as 8 bytes of 0 or 1, leftmost bit first.
-struct SpreadTable {
-    uint8_t bytes[256][8];
-    constexpr SpreadTable() : bytes{} {
-        for (int b = 0; b < 256; b++)
-            for (int i = 0; i < 8; i++) bytes[b][i] = static_cast<uint8_t>((b >> (7 - i)) & 1);
-    }
-};
-constexpr SpreadTable kSpread;
-
-inline uint64_t spread(uint8_t b) {
-    uint64_t x;
-    std::memcpy(&x, kSpread.bytes[b], 8);
-    return x;
-}
-
 inline unsigned coarse_x_advanced(unsigned v, unsigned steps) {
     unsigned x = (v & 0x1F) + steps;
     if (x >= 32) {
