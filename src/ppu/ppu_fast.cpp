@@ -443,6 +443,9 @@ void idle_three(Console& c) { counters_three(c.m); }
 // the board's per-tile features send the dots down the plain sequence.
 template <int P, bool kHooks>
 void visible_fetch_three(Console& c) {
+    // Owed dots (no hooks) stay owed up to dot 255; any other routine of the
+    // line starts with dots_three, which draws them.
+    if (!kHooks && c.m.ppu.owed_from) return counters_three(c.m);
     if (tile_features_on(c)) return dots_three(c);
     if constexpr (kHooks)
         hooked_three<P>(c);
@@ -543,14 +546,6 @@ void ppu_run_cycle(Console& c) {
         if (line_three(c)) return;
     }
     const unsigned d = static_cast<unsigned>(p.dot);
-    if (p.owed_from) {
-        if (d <= 253 && in_line(p)) {
-            counters_three(m);
-            m.dot_phase = 2;
-            return;
-        }
-        owed_dots_run(c);
-    }
     if (!c.exact_ppu_only && pipeline_settled(p) && d <= 340u) {
         const int line = p.scanline;
         if (line < 240)
