@@ -443,9 +443,6 @@ void idle_three(Console& c) { counters_three(c.m); }
 // the board's per-tile features send the dots down the plain sequence.
 template <int P, bool kHooks>
 void visible_fetch_three(Console& c) {
-    // Owed dots (no hooks) stay owed up to dot 255; any other routine of the
-    // line starts with dots_three, which draws them.
-    if (!kHooks && c.m.ppu.owed_from) return counters_three(c.m);
     if (tile_features_on(c)) return dots_three(c);
     if constexpr (kHooks)
         hooked_three<P>(c);
@@ -548,8 +545,14 @@ void ppu_run_cycle(Console& c) {
     const unsigned d = static_cast<unsigned>(p.dot);
     if (!c.exact_ppu_only && pipeline_settled(p) && d <= 340u) {
         const int line = p.scanline;
-        if (line < 240)
-            ((p.mask & kRenderBits) ? kRenderedRow[fetch_hooks(c)] : kBlankRow)[d](c);
+        if (line < 240) {
+            if (!(p.mask & kRenderBits))
+                kBlankRow[d](c);
+            else if (p.owed_from && d <= 253)
+                counters_three(m);  // owed dots only count; dots_three draws them from dot 254 on
+            else
+                kRenderedRow[fetch_hooks(c)][d](c);
+        }
         else if (line != c.timing->prerender_line)
             kQuietRow[d](c);
         else
