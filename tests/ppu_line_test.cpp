@@ -16,6 +16,7 @@
 #include "cart/board.h"
 #include "core/emu_thread.h"
 #include "core/frame_loop.h"
+#include "ppu/ppu_internal.h"
 #include "ppu/ppu_line.h"
 #include "board_test_util.h"
 #include "cart/boards/mmc3.h"
@@ -237,6 +238,42 @@ TEST(PpuLine, LineFieldsOfAStateNeverReachOutsideThePicture) {
     f.tick();
     EXPECT_TRUE(f.p.status & 0x80);
     EXPECT_TRUE(f.c.m.frame_done);
+}
+
+// Exact mode's owed dots come back with a loaded state too: fields that
+// name another line or dots outside 9-255 are dropped, nothing is drawn.
+TEST(PpuLine, OwedDotsOfAStateNeverReachOutsideThePicture) {
+    struct Case {
+        int line, dot, owed_from;
+    };
+    const Case cases[] = {{241, 1, 9}, {20, 100, 200}, {20, 100, 3}, {239, 300, 250}};
+    for (const Case& k : cases) {
+        PpuFixture f;
+        f.write(1, 0x1E);
+        f.run_to(k.line, k.dot);
+        const std::vector<uint16_t> before = f.picture;
+        f.p.owed_from = static_cast<uint16_t>(k.owed_from);
+        f.p.line_target = k.line + 1;
+        const uint64_t dots = f.p.ppu_dot_count;
+        ppu_sync(f.c);
+        EXPECT_EQ(f.p.owed_from, 0) << k.line << " " << k.dot;
+        EXPECT_EQ(f.p.line_target, 0) << k.line << " " << k.dot;
+        EXPECT_EQ(f.p.ppu_dot_count, dots);
+        EXPECT_EQ(f.picture, before) << k.line << " " << k.dot;
+    }
+}
+
+// Stepping the background shifters several dots at once is the same as
+// one dot at a time, serial inputs included.
+TEST(PpuLine, ShiftersStepManyDotsAsOneAtATime) {
+    uint64_t x = 0x9E3779B97F4A7C15ull;
+    for (int round = 0; round < 1000; round++) {
+        x = x * 6364136223846793005ull + 1442695040888963407ull;
+        const unsigned n = 1 + round % 8;
+        uint64_t y = x;
+        for (unsigned i = 0; i < n; i++) y = ppu::shifted(y);
+        ASSERT_EQ(ppu::shifted_by(x, n), y) << std::hex << x << " by " << n;
+    }
 }
 
 // ---- differential run over the public test programs ----

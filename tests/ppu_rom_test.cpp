@@ -333,6 +333,9 @@ const DiffCase kDiffRoms[] = {
     {"blargg_litewall/litewall5.nes", REGION_NTSC, 300},
     {"stars_se/StarsSE.NES", REGION_NTSC, 300},
     {"other/RasterDemo.NES", REGION_NTSC, 300},
+    // Switches the MMC1's pattern bank mid-line: the exact mode's owed dots
+    // must be drawn before each board write.
+    {"other/midscanline.nes", REGION_NTSC, 200},
     {"full_palette/full_palette.nes", REGION_NTSC, 200},
     {"nes15-1.0.0/nes15-PAL.nes", REGION_PAL, 300},
     {"window5/colorwin_pal.nes", REGION_PAL, 300},

@@ -212,6 +212,9 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
 // Every write but work RAM, out of line like bus_read_other.
 [[gnu::noinline]] static void write_other(Console& c, uint16_t address, uint8_t value) {
     Machine& m = c.m;
+    // A board or port write may switch the pages the picture unit's owed
+    // dots read: they are drawn first.
+    if (address >= 0x4016 && m.ppu.owed_from) ppu_sync(c);
     if (address < 0x4000) {
         if ((address & 0x10) && c.links.ppu_port_write)
             c.links.ppu_port_write(c, address & 0x1F, value);

@@ -4,7 +4,9 @@
 // the same pixels, the same board calls with ppu_dot_count and dot_phase as
 // the plain sequence has them, and irq_sample taken after the first dot.
 // Console::exact_ppu_only turns them off so tests can compare both.
+#include <array>
 #include <cstdint>
+#include <cstring>
 
 #include "core/console.h"
 #include "ppu/ppu.h"
@@ -85,6 +87,116 @@ void visible_three(Console& c) {
     }
 }
 
+// One dot of plain_three: the shifters are held in x, not in the record.
+template <int P>
+inline __attribute__((always_inline)) uint16_t plain_dot(Console& c, PpuState& p, uint64_t& x, unsigned k,
+                                                         unsigned fine_shift, uint8_t mask, CellStyle style) {
+    x = shifted(x);
+    if constexpr (P == 0) {
+        x = reloaded(p, x);
+        fetch_nametable_plain<false>(c, p);
+    } else if constexpr (P == 2) {
+        fetch_attribute_plain(c, p);
+    } else if constexpr (P == 4) {
+        fetch_pattern_lo_plain<false>(c, p);
+    } else if constexpr (P == 6) {
+        fetch_pattern_hi_plain<false>(c, p);
+    } else if constexpr (P == 7) {
+        increment_coarse_x(p);
+    }
+    const unsigned bg = (mask & 0x08) ? background_index_of(x, fine_shift) : 0;
+    return compose_middle(p, bg, mask & 0x10, k, style);
+}
+
+// visible_three of dots 9-253 for a board without fetch hooks: nothing
+// outside the picture unit runs during these dots, so the dot counters,
+// the interrupt sample and the shifters are written once for the three.
+// The sprite slots' clock must not reach its end within them.
+template <int P>
+void plain_three(Console& c) {
+    Machine& m = c.m;
+    PpuState& p = m.ppu;
+    const unsigned k = p.sprite_clock;
+    if (k + 3 > kSpriteClockEnd) return visible_three<P, false>(c);
+    const int d = p.dot;
+    const uint8_t mask = p.mask;
+    const CellStyle style = cell_style(c, mask);
+    const unsigned fine_shift = 15u - p.fine_x;
+    uint64_t x = bg_shifters(p);
+    const uint16_t c0 = plain_dot<P>(c, p, x, k, fine_shift, mask, style);
+    const uint16_t c1 = plain_dot<(P + 1) & 7>(c, p, x, k + 1, fine_shift, mask, style);
+    const uint16_t c2 = plain_dot<(P + 2) & 7>(c, p, x, k + 2, fine_shift, mask, style);
+    set_bg_shifters(p, x);
+    p.sprite_clock = static_cast<uint16_t>(k + 3);
+    p.ppu_dot_count += 3;
+    p.dot = d + 3;
+    m.irq_sample = m.irq_lines;
+    if (uint16_t* frame = c.current_frame) {
+        uint16_t* out = frame + p.scanline * 256 + (d - 1);
+        out[0] = c0;
+        out[1] = c1;
+        out[2] = c2;
+    }
+}
+
+// The same for a board with fetch hooks: the board sees the dot's counters
+// and phase as the plain sequence has them when it is told of a fetch (the
+// dots with a fetch hook, 0, 4 and 6 of a tile), and the interrupt sample
+// is taken after the first dot.
+template <int P>
+inline __attribute__((always_inline)) uint16_t hooked_dot(Console& c, PpuState& p, uint64_t& x, int d, int i,
+                                                          uint64_t count, unsigned k, unsigned fine_shift,
+                                                          uint8_t mask, CellStyle style) {
+    x = shifted(x);
+    if constexpr (P == 0 || P == 4 || P == 6) {
+        c.m.dot_phase = static_cast<uint8_t>(i);
+        p.ppu_dot_count = count + static_cast<uint64_t>(i) + 1;
+        p.dot = d + i;
+    }
+    if constexpr (P == 0) {
+        x = reloaded(p, x);
+        fetch_nametable_plain<true>(c, p);
+    } else if constexpr (P == 2) {
+        fetch_attribute_plain(c, p);
+    } else if constexpr (P == 4) {
+        fetch_pattern_lo_plain<true>(c, p);
+    } else if constexpr (P == 6) {
+        fetch_pattern_hi_plain<true>(c, p);
+    } else if constexpr (P == 7) {
+        increment_coarse_x(p);
+    }
+    const unsigned bg = (mask & 0x08) ? background_index_of(x, fine_shift) : 0;
+    return compose_middle(p, bg, mask & 0x10, k + static_cast<unsigned>(i), style);
+}
+
+template <int P>
+void hooked_three(Console& c) {
+    Machine& m = c.m;
+    PpuState& p = m.ppu;
+    const unsigned k = p.sprite_clock;
+    if (k + 3 > kSpriteClockEnd) return visible_three<P, true>(c);
+    const int d = p.dot;
+    const uint64_t count = p.ppu_dot_count;
+    const uint8_t mask = p.mask;
+    const CellStyle style = cell_style(c, mask);
+    const unsigned fine_shift = 15u - p.fine_x;
+    uint64_t x = bg_shifters(p);
+    const uint16_t c0 = hooked_dot<P>(c, p, x, d, 0, count, k, fine_shift, mask, style);
+    m.irq_sample = m.irq_lines;
+    const uint16_t c1 = hooked_dot<(P + 1) & 7>(c, p, x, d, 1, count, k, fine_shift, mask, style);
+    const uint16_t c2 = hooked_dot<(P + 2) & 7>(c, p, x, d, 2, count, k, fine_shift, mask, style);
+    set_bg_shifters(p, x);
+    p.sprite_clock = static_cast<uint16_t>(k + 3);
+    p.ppu_dot_count = count + 3;
+    p.dot = d + 3;
+    if (uint16_t* frame = c.current_frame) {
+        uint16_t* out = frame + p.scanline * 256 + (d - 1);
+        out[0] = c0;
+        out[1] = c1;
+        out[2] = c2;
+    }
+}
+
 template <int P, bool kHooks>
 void left_three(Console& c) {
     visible_three<P, kHooks, true>(c);
@@ -159,11 +271,6 @@ using CycleFn = void (*)(Console&);
 #define VELTO_PHASES(fn, hooks)                                                                     \
     {fn<0, hooks>, fn<1, hooks>, fn<2, hooks>, fn<3, hooks>, fn<4, hooks>, fn<5, hooks>, fn<6, hooks>, \
      fn<7, hooks>}
-// [hooks present][(dot - 1) mod 8]
-const CycleFn kVisibleThree[2][8] = {VELTO_PHASES(visible_three, false), VELTO_PHASES(visible_three, true)};
-const CycleFn kPrefetchThree[2][8] = {VELTO_PHASES(prefetch_three, false), VELTO_PHASES(prefetch_three, true)};
-const CycleFn kLeftThree[2][8] = {VELTO_PHASES(left_three, false), VELTO_PHASES(left_three, true)};
-const CycleFn kTailThree[2] = {tail_three<false>, tail_three<true>};
 
 template <int P, bool kHooks>
 void visible_single(Console& c) {
@@ -173,6 +280,7 @@ void visible_single(Console& c) {
     p.dot = d + 1;
     if (uint16_t* frame = c.current_frame) frame[p.scanline * 256 + (d - 1)] = cell;
 }
+// [hooks present][(dot - 1) mod 8]
 const CycleFn kVisibleSingle[2][8] = {VELTO_PHASES(visible_single, false), VELTO_PHASES(visible_single, true)};
 #undef VELTO_PHASES
 
@@ -222,9 +330,91 @@ inline bool tile_features_on(const Console& c) {
 // the memory bus with the fetches needs the plain sequence.
 inline bool pipeline_settled(const PpuState& p) { return !(p.mask_delay | p.oam_corrupt | p.bus_fill_dot); }
 
+// ---- owed dots (exact mode) ----
+// On a visible line of a board without fetch hooks whose reads cannot
+// switch anything, the cycles of dots 9-255 only count their dots, and the
+// dots are drawn later in one loop (owed_dots_run), before anything can see
+// or change what they use: a picture-unit register access or peek, a CPU
+// write at $4016 and up (board and port writes may switch pattern or
+// nametable pages), a sprite DMA write, any other dot. The steps are
+// plain_three's, so are the results; line_target names the line meanwhile
+// so the register paths bring it up to date.
+
+// Whether the board's reads and cycles leave the picture's inputs alone.
+inline bool board_reads_quiet(const Console& c) {
+    return !(reinterpret_cast<uintptr_t>(c.links.read_low) | reinterpret_cast<uintptr_t>(c.links.prg_read_filter) |
+             reinterpret_cast<uintptr_t>(c.links.cpu_cycle) | reinterpret_cast<uintptr_t>(c.links.ppu_port_write));
+}
+
+// Starts owing the dots of this CPU cycle (d in 9-253, rendering on, no
+// fetch hooks, no tile features, pipeline settled); false when it may not.
+// The sprite slots' clock must not reach its end by dot 255.
+inline bool owe_dots(Console& c) {
+    Machine& m = c.m;
+    PpuState& p = m.ppu;
+    const int d = p.dot;
+    if (c.fast_ppu || !board_reads_quiet(c) || p.sprite_clock + (256u - static_cast<unsigned>(d)) > kSpriteClockEnd)
+        return false;
+    p.line_target = p.scanline + 1;
+    p.owed_from = static_cast<uint16_t>(d);
+    counters_three(m);
+    return true;
+}
+
+template <int P>
+inline __attribute__((always_inline)) void owed_dot(Console& c, PpuState& p, uint64_t& x, unsigned& k,
+                                                    unsigned fine_shift, uint8_t mask, CellStyle style,
+                                                    uint16_t*& out) {
+    *out++ = plain_dot<P>(c, p, x, k++, fine_shift, mask, style);
+}
+
+// The eight dots of one tile (phases 0-7) at once: the tile's fetches only
+// fill the latches for the next reload, so the eight pixels come from the
+// shifters as this tile's first dot leaves them, each dot one bit further.
+inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
+                      CellStyle style, uint16_t*& out) {
+    x = reloaded(p, shifted(x));
+    fetch_nametable_plain<false>(c, p);
+    fetch_attribute_plain(c, p);
+    fetch_pattern_lo_plain<false>(c, p);
+    fetch_pattern_hi_plain<false>(c, p);
+    increment_coarse_x(p);
+    // Bit 7 of each lane of the window is this dot's bit, bit 0 the eighth dot's.
+    const uint64_t bg = (mask & 0x08) ? background_indices(x >> (fine_shift - 7)) : 0;
+    uint64_t sprites = 0;
+    if (mask & 0x10) std::memcpy(&sprites, p.sprite_pixel + k, sizeof sprites);
+    if (sprites) {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; i++)
+            out[i] = compose_middle(p, (bg >> (8 * i)) & 0xFF, true, k + static_cast<unsigned>(i), style);
+    } else {
+#pragma GCC unroll 8
+        for (int i = 0; i < 8; i++)
+            out[i] = static_cast<uint16_t>((p.palette[(bg >> (8 * i)) & 0xFF] & style.colour_mask) | style.emphasis);
+    }
+    out += 8;
+    k += 8;
+    x = shifted_by(x, 7);
+}
+
+void owed_dot_at(int phase, Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
+                 CellStyle style, uint16_t*& out) {
+    switch (phase) {
+        case 0: return owed_dot<0>(c, p, x, k, fine_shift, mask, style, out);
+        case 1: return owed_dot<1>(c, p, x, k, fine_shift, mask, style, out);
+        case 2: return owed_dot<2>(c, p, x, k, fine_shift, mask, style, out);
+        case 3: return owed_dot<3>(c, p, x, k, fine_shift, mask, style, out);
+        case 4: return owed_dot<4>(c, p, x, k, fine_shift, mask, style, out);
+        case 5: return owed_dot<5>(c, p, x, k, fine_shift, mask, style, out);
+        case 6: return owed_dot<6>(c, p, x, k, fine_shift, mask, style, out);
+        default: return owed_dot<7>(c, p, x, k, fine_shift, mask, style, out);
+    }
+}
+
 // One dot, through the single-dot fast step when it applies.
 inline void any_dot(Console& c) {
     PpuState& p = c.m.ppu;
+    if (p.owed_from) owed_dots_run(c);
     const int d = p.dot;
     if (c.fast_ppu && p.scanline < 240 && d >= 1 && d <= 256 && line_dot(c)) return;
     if (!c.exact_ppu_only && p.scanline < 240 && d >= 9 && d <= 255 && (p.mask & kRenderBits) &&
@@ -234,6 +424,106 @@ inline void any_dot(Console& c) {
     }
     general_dot(c);
 }
+
+// The three dots of a CPU cycle one at a time (the caller sets dot_phase 2
+// after them, as every routine of the rows below leaves it).
+void dots_three(Console& c) {
+    Machine& m = c.m;
+    m.dot_phase = 0;
+    any_dot(c);
+    m.irq_sample = m.irq_lines;
+    m.dot_phase = 1;
+    any_dot(c);
+    m.dot_phase = 2;
+    any_dot(c);
+}
+
+void idle_three(Console& c) { counters_three(c.m); }
+
+// The background fast paths read the tiles from the nametable pages, so
+// the board's per-tile features send the dots down the plain sequence.
+template <int P, bool kHooks>
+void visible_fetch_three(Console& c) {
+    if (tile_features_on(c)) return dots_three(c);
+    if constexpr (kHooks)
+        hooked_three<P>(c);
+    else if (!owe_dots(c))
+        plain_three<P>(c);
+}
+
+template <int P, bool kHooks>
+void prefetch_fetch_three(Console& c) {
+    if (tile_features_on(c)) return dots_three(c);
+    prefetch_three<P, kHooks>(c);
+}
+
+template <int P, bool kHooks>
+void left_fetch_three(Console& c) {
+    if (tile_features_on(c)) return dots_three(c);
+    left_three<P, kHooks>(c);
+}
+
+template <bool kHooks>
+void tail_fetch_three(Console& c) {
+    if (tile_features_on(c)) return dots_three(c);
+    tail_three<kHooks>(c);
+}
+
+#define VELTO_PHASES(fn, hooks)                                                                     \
+    {fn<0, hooks>, fn<1, hooks>, fn<2, hooks>, fn<3, hooks>, fn<4, hooks>, fn<5, hooks>, fn<6, hooks>, \
+     fn<7, hooks>}
+// [hooks present][(dot - 1) mod 8]
+constexpr CycleFn kVisibleFetch[2][8] = {VELTO_PHASES(visible_fetch_three, false),
+                                         VELTO_PHASES(visible_fetch_three, true)};
+constexpr CycleFn kPrefetchFetch[2][8] = {VELTO_PHASES(prefetch_fetch_three, false),
+                                          VELTO_PHASES(prefetch_fetch_three, true)};
+constexpr CycleFn kLeftFetch[2][8] = {VELTO_PHASES(left_fetch_three, false), VELTO_PHASES(left_fetch_three, true)};
+#undef VELTO_PHASES
+
+// The routine for each first dot of a CPU cycle (0-340), by kind of line.
+// Routines take the three dots in one step where their effects are known
+// in advance; every other dot runs one at a time.
+using CycleRow = std::array<CycleFn, 341>;
+
+// A visible line with rendering on. hooks: the board has fetch hooks.
+constexpr CycleRow rendered_row(int hooks) {
+    CycleRow r{};
+    for (int d = 0; d < 341; d++) {
+        const int phase = (d - 1) & 7;
+        if (d >= 9 && d <= 253)
+            r[d] = kVisibleFetch[hooks][phase];
+        else if (d >= 258 && d <= 318)
+            r[d] = sprite_fetch_three;
+        else if (d >= 321 && d <= 335)
+            r[d] = kPrefetchFetch[hooks][phase];
+        else if (d >= 319 && d <= 337)
+            r[d] = hooks ? tail_fetch_three<true> : tail_fetch_three<false>;
+        else if (d >= 2 && d <= 8)
+            r[d] = kLeftFetch[hooks][phase];
+        else
+            r[d] = dots_three;
+    }
+    return r;
+}
+
+// A visible line with rendering off: only the pixels, then only counting.
+constexpr CycleRow blank_row() {
+    CycleRow r{};
+    for (int d = 0; d < 341; d++) r[d] = d >= 1 && d <= 254 ? blank_three : d >= 258 && d <= 337 ? idle_three : dots_three;
+    return r;
+}
+
+// A line after the picture other than the pre-render line: dot 1 may start
+// vertical blank and dot 340 ends the line, the rest only count.
+constexpr CycleRow quiet_row() {
+    CycleRow r{};
+    for (int d = 0; d < 341; d++) r[d] = d >= 2 && d <= 337 ? idle_three : dots_three;
+    return r;
+}
+
+constexpr CycleRow kRenderedRow[2] = {rendered_row(0), rendered_row(1)};
+constexpr CycleRow kBlankRow = blank_row();
+constexpr CycleRow kQuietRow = quiet_row();
 
 }  // namespace
 
@@ -253,64 +543,58 @@ void ppu_run_cycle(Console& c) {
         }
         if (line_three(c)) return;
     }
-    if (!c.exact_ppu_only && pipeline_settled(p)) {
-        const int d = p.dot;
+    const unsigned d = static_cast<unsigned>(p.dot);
+    if (!c.exact_ppu_only && pipeline_settled(p) && d <= 340u) {
         const int line = p.scanline;
         if (line < 240) {
-            if (p.mask & kRenderBits) {
-                if (d >= 9 && d <= 253) {
-                    if (!tile_features_on(c)) {
-                        kVisibleThree[fetch_hooks(c)][(d - 1) & 7](c);
-                        m.dot_phase = 2;
-                        return;
-                    }
-                } else if (d >= 258 && d <= 318) {
-                    sprite_fetch_three(c);
-                    m.dot_phase = 2;
-                    return;
-                } else if (d >= 321 && d <= 335) {
-                    if (!tile_features_on(c)) {
-                        kPrefetchThree[fetch_hooks(c)][(d - 1) & 7](c);
-                        m.dot_phase = 2;
-                        return;
-                    }
-                } else if (d >= 319 && d <= 337) {
-                    if (!tile_features_on(c)) {
-                        kTailThree[fetch_hooks(c)](c);
-                        m.dot_phase = 2;
-                        return;
-                    }
-                } else if (d >= 2 && d <= 8) {
-                    if (!tile_features_on(c)) {
-                        kLeftThree[fetch_hooks(c)][(d - 1) & 7](c);
-                        m.dot_phase = 2;
-                        return;
-                    }
-                }
-            } else if (d >= 1 && d <= 254) {
-                blank_three(c);
-                m.dot_phase = 2;
-                return;
-            } else if (d >= 258 && d <= 337) {
-                counters_three(m);
-                m.dot_phase = 2;
-                return;
-            }
-        } else if (line != c.timing->prerender_line && d >= 2 && d <= 337) {
-            counters_three(m);
-            m.dot_phase = 2;
-            return;
+            if (!(p.mask & kRenderBits))
+                kBlankRow[d](c);
+            else if (p.owed_from && d <= 253)
+                counters_three(m);  // owed dots only count; dots_three draws them from dot 254 on
+            else
+                kRenderedRow[fetch_hooks(c)][d](c);
         }
+        else if (line != c.timing->prerender_line)
+            kQuietRow[d](c);
+        else
+            dots_three(c);
+    } else {
+        dots_three(c);
     }
-    m.dot_phase = 0;
-    any_dot(c);
-    m.irq_sample = m.irq_lines;
-    m.dot_phase = 1;
-    any_dot(c);
     m.dot_phase = 2;
-    any_dot(c);
 }
 
 void ppu_dot(Console& c) { any_dot(c); }
 
-void ppu_sync(Console& c) { evaluation_sync(c.m.ppu); }
+void ppu_sync(Console& c) {
+    if (c.m.ppu.owed_from) owed_dots_run(c);
+    evaluation_sync(c.m.ppu);
+}
+
+namespace ppu {
+
+void owed_dots_run(Console& c) {
+    PpuState& p = c.m.ppu;
+    const int from = p.owed_from, to = p.dot;  // dots from .. to - 1
+    // The fields come back with a loaded state: draw only inside the line.
+    const bool valid = in_line(p) && from >= 9 && from <= to && to <= 256 &&
+                       p.sprite_clock + static_cast<unsigned>(to - from) <= kSpriteClockEnd;
+    p.owed_from = 0;
+    p.line_target = 0;
+    if (!valid) return;
+    const uint8_t mask = p.mask;
+    const CellStyle style = cell_style(c, mask);
+    const unsigned fine_shift = 15u - p.fine_x;
+    uint64_t x = bg_shifters(p);
+    unsigned k = p.sprite_clock;
+    uint16_t scratch[256];
+    uint16_t* out = (c.current_frame ? c.current_frame + p.scanline * 256 : scratch) + (from - 1);
+    int d = from;
+    for (; d < to && ((d - 1) & 7); d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
+    for (; d + 8 <= to; d += 8) owed_tile(c, p, x, k, fine_shift, mask, style, out);
+    for (; d < to; d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
+    set_bg_shifters(p, x);
+    p.sprite_clock = static_cast<uint16_t>(k);
+}
+
+}  // namespace ppu

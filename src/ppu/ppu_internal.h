@@ -61,17 +61,26 @@ inline void set_bg_shifters(PpuState& p, uint64_t x) { std::memcpy(p.bg_pattern_
 // for the attribute bits, whose copy in bit 0 stands for it. A reload
 // overwrites the low byte every eight dots, so the serial bits reach the
 // picture only when rendering is off across a reload dot.
-inline void shift_background(PpuState& p) {
-    const uint64_t x = bg_shifters(p);
-    set_bg_shifters(p, ((x << 1) & ~kLaneBit0) | 0x10000ull | (x & 0x0001000100000000ull));
+inline uint64_t shifted(uint64_t x) {
+    return ((x << 1) & ~kLaneBit0) | 0x10000ull | (x & 0x0001000100000000ull);
 }
 
-inline void reload_background(PpuState& p) {
-    uint64_t x = bg_shifters(p) & 0xFF00FF00FF00FF00ull;
+inline void shift_background(PpuState& p) { set_bg_shifters(p, shifted(bg_shifters(p))); }
+
+// The same as n (1-8) calls of shifted(): the serial inputs fill the low n
+// bits of each lane.
+inline uint64_t shifted_by(uint64_t x, unsigned n) {
+    const uint64_t fill = (1ull << n) - 1;
+    return ((x << n) & ~(kLaneBit0 * fill)) | (fill << 16) | ((x & 0x0001000100000000ull) * fill);
+}
+
+// The shifters x with the latches loaded into their low bytes.
+inline uint64_t reloaded(const PpuState& p, uint64_t x) {
+    x &= 0xFF00FF00FF00FF00ull;
     x |= p.pattern_lo_latch | (static_cast<uint64_t>(p.pattern_hi_latch) << 16);
     if (p.at_latch & 1) x |= 0xFFull << 32;
     if (p.at_latch & 2) x |= 0xFFull << 48;
-    set_bg_shifters(p, x);
+    return x;
 }
 
 // Nametable and attribute bytes of the tile v points at.
@@ -85,6 +94,7 @@ inline uint8_t attribute_bits(unsigned v, unsigned b) {
     if (v & 0x02) b >>= 2;
     return static_cast<uint8_t>(b & 3);
 }
+inline void reload_background(PpuState& p) { set_bg_shifters(p, reloaded(p, bg_shifters(p))); }
 
 // Background fetches from the nametable pages and the pattern windows (no
 // split, no extended attributes). kHooks false: the caller has checked that
@@ -148,11 +158,40 @@ inline void increment_y(PpuState& p) {
 
 // Background colour index (0-15, 0 when transparent) at the current shifter
 // position.
-inline __attribute__((always_inline)) unsigned background_index(const PpuState& p) {
-    const uint64_t t = (bg_shifters(p) >> (15u - p.fine_x)) & kLaneBit0;
+// x: the shifters, fine_shift: 15 - fine X.
+inline __attribute__((always_inline)) unsigned background_index_of(uint64_t x, unsigned fine_shift) {
+    const uint64_t t = (x >> fine_shift) & kLaneBit0;
     unsigned bg = static_cast<unsigned>((t & 1) | ((t >> 15) & 2));
     if (bg) bg |= static_cast<unsigned>(((t >> 30) & 4) | ((t >> 45) & 8));
     return bg;
+}
+
+inline __attribute__((always_inline)) unsigned background_index(const PpuState& p) {
+    return background_index_of(bg_shifters(p), 15u - p.fine_x);
+}
+
+// kSpread[b]: the 8 bits of b as 8 bytes of 0 or 1, leftmost bit first.
+struct SpreadTable {
+    uint8_t bytes[256][8];
+    constexpr SpreadTable() : bytes{} {
+        for (int b = 0; b < 256; b++)
+            for (int i = 0; i < 8; i++) bytes[b][i] = static_cast<uint8_t>((b >> (7 - i)) & 1);
+    }
+};
+constexpr SpreadTable kSpread;
+
+inline uint64_t spread(uint8_t b) {
+    uint64_t x;
+    std::memcpy(&x, kSpread.bytes[b], 8);
+    return x;
+}
+
+// The eight background indices (0-15, 0 where transparent) of the dots
+// whose bits are 7 (first) to 0 (last) in each lane of w, one a byte.
+inline uint64_t background_indices(uint64_t w) {
+    const uint64_t pattern = spread(w & 0xFF) | (spread((w >> 16) & 0xFF) << 1);
+    const uint64_t opaque = ((pattern | (pattern >> 1)) & 0x0101010101010101ull) * 0x0F;
+    return (pattern | (spread((w >> 32) & 0xFF) << 2) | (spread((w >> 48) & 0xFF) << 3)) & opaque;
 }
 
 // The cell for a palette index under the current mask (greyscale, emphasis).
@@ -181,13 +220,13 @@ inline CellStyle cell_style(const Console& c, uint8_t mask) {
     return CellStyle{static_cast<uint8_t>((mask & 1) ? 0x30 : 0x3F), emphasis_bits(c, mask)};
 }
 
-// Pixel of a column of 8-254 with rendering enabled (the left-column masks
-// and the column-255 rule cannot apply there): sets the sprite-zero hit and
-// returns the cell. k: the sprite slots' position (sprite_step).
-inline __attribute__((always_inline)) uint16_t pixel_middle(PpuState& p, unsigned k, CellStyle style) {
-    const uint8_t mask = p.mask;
-    unsigned bg = (mask & 0x08) ? background_index(p) : 0;
-    unsigned sp = (mask & 0x10) ? p.sprite_pixel[k] : 0;
+// Cell of a column of 8-254 with rendering enabled (the left-column masks
+// and the column-255 rule cannot apply there) from its background index (0
+// when the background is off): sets the sprite-zero hit and returns the
+// cell. k: the sprite slots' position (sprite_step); sprites_on: mask & 0x10.
+inline __attribute__((always_inline)) uint16_t compose_middle(PpuState& p, unsigned bg, bool sprites_on, unsigned k,
+                                                              CellStyle style) {
+    unsigned sp = sprites_on ? p.sprite_pixel[k] : 0;
     unsigned index = bg;
     if (sp) {
         if (bg) {
@@ -198,6 +237,12 @@ inline __attribute__((always_inline)) uint16_t pixel_middle(PpuState& p, unsigne
         }
     }
     return static_cast<uint16_t>((p.palette[index & 31] & style.colour_mask) | style.emphasis);
+}
+
+// The same from the shifters and the mask.
+inline __attribute__((always_inline)) uint16_t pixel_middle(PpuState& p, unsigned k, CellStyle style) {
+    const uint8_t mask = p.mask;
+    return compose_middle(p, (mask & 0x08) ? background_index(p) : 0, mask & 0x10, k, style);
 }
 
 // Pixel of any column with rendering enabled: the left-column masks and the

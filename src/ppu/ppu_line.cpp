@@ -26,22 +26,6 @@ namespace ppu {
 
 namespace {
 
-// kSpread[b]: the 8 bits of b as 8 bytes of 0 or 1, leftmost bit first.
-struct SpreadTable {
-    uint8_t bytes[256][8];
-    constexpr SpreadTable() : bytes{} {
-        for (int b = 0; b < 256; b++)
-            for (int i = 0; i < 8; i++) bytes[b][i] = static_cast<uint8_t>((b >> (7 - i)) & 1);
-    }
-};
-constexpr SpreadTable kSpread;
-
-inline uint64_t spread(uint8_t b) {
-    uint64_t x;
-    std::memcpy(&x, kSpread.bytes[b], 8);
-    return x;
-}
-
 inline unsigned coarse_x_advanced(unsigned v, unsigned steps) {
     unsigned x = (v & 0x1F) + steps;
     if (x >= 32) {
@@ -290,6 +274,8 @@ bool line_three(Console& c) {
 
 void line_register_access(Console& c, uint16_t r, bool write) {
     PpuState& p = c.m.ppu;
+    // Exact mode: every access sees (and may change) the dots drawn so far.
+    if (p.owed_from) return owed_dots_run(c);
     if (!in_line(p)) return;
     // Reads of $2002 and $2004 see the evaluation brought up to date by the
     // register file itself.

@@ -51,4 +51,8 @@ bool line_three(Console& c);
 // (r = register 0-7): writes and $2007 reads leave the line at this dot.
 void line_register_access(Console& c, uint16_t r, bool write);
 
+// Exact mode: draws the dots of the visible line that were counted but not
+// drawn yet (see ppu_fast.cpp), up to the dot that ran last.
+void owed_dots_run(Console& c);
+
 }  // namespace ppu

@@ -100,5 +100,10 @@ struct PpuState {
     uint16_t line_start_v;       // v at the line's dot 0 (v holds it through dots 1-255)
     uint16_t line_sprite_clock;  // sprite_clock at the line's dot 1
     uint8_t line_drawn;          // the line is already in the picture
-    uint8_t reserved_line[256 - 13];
+    // Exact mode's owed dots (ppu_fast.cpp): dots of a visible line that
+    // were counted but whose drawing waits until something can see it;
+    // line_target names the line meanwhile.
+    uint8_t reserved_owed;
+    uint16_t owed_from;          // first dot of the line not drawn yet; 0 none
+    uint8_t reserved_line[256 - 16];
 };
