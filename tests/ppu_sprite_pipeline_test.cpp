@@ -158,6 +158,58 @@ TEST(PpuSpritePipeline, OamDataDuringRendering) {
     EXPECT_EQ(f.p.oam_addr, 0x15);
 }
 
+// The evaluation's write dots read secondary OAM once it can no longer
+// write there. Run off the end of OAM with two entries found, the even dots
+// show secondary OAM at address 8 (the last Y stored there) while the odd
+// dots step through whole entries from 0. With eight found, they show
+// secondary byte 0; a ninth entry in range (found by the diagonal scan) has
+// its three bytes read, and then the scan steps through whole entries from
+// the start of the entry it stands in.
+TEST(PpuSpritePipeline, OamDataOnceSecondaryOamCannotBeWritten) {
+    struct Probe {
+        int ran;  // the dot that ran last at the read
+        uint8_t value;
+    };
+    {
+        Scene s(false);
+        PpuFixture& f = s.f;
+        for (int i = 0; i < 256; i++) f.p.oam[i] = static_cast<uint8_t>(i);  // Y 24 and 28 in range of line 30
+        f.write(1, 0x18);
+        const Probe probes[] = {
+            {203, 0xFC},  // the last entry's Y, written to secondary byte 8
+            {204, 0xFC},
+            {205, 0x00},  // entry 0 again
+            {206, 0xFC},  // secondary byte 8 read back
+            {207, 0x04},
+            {208, 0xFC},
+        };
+        for (const Probe& k : probes) {
+            f.run_to(30, k.ran + 1);
+            EXPECT_EQ(f.read(4), k.value) << "two found, dot " << k.ran;
+        }
+    }
+    {
+        Scene s(false);
+        PpuFixture& f = s.f;
+        for (int i = 32; i < 256; i++) f.p.oam[i] = static_cast<uint8_t>(i);
+        for (int k = 0; k < 8; k++) set_sprite(f, k, 30, static_cast<uint8_t>(k), 0, static_cast<uint8_t>(0x10 * k));
+        f.p.oam[0x2F] = 30;  // the diagonal scan reads $20, $25, $2A, $2F
+        f.write(1, 0x18);
+        const Probe probes[] = {
+            {128, 0x70},  // the eighth entry's X, written
+            {129, 0x20},  {130, 30},  // secondary byte 0 from here on
+            {135, 30},    {136, 30},  // $2F in range: overflow
+            {137, 0x30},  {139, 0x31}, {141, 0x22},  // its three bytes ($32 without bits 2-4)
+            {142, 30},    {143, 0x30}, {145, 0x34}, {147, 0x38},
+        };
+        for (const Probe& k : probes) {
+            f.run_to(30, k.ran + 1);
+            EXPECT_EQ(f.read(4), k.value) << "nine found, dot " << k.ran;
+        }
+        EXPECT_EQ(f.p.status & 0x20, 0x20);
+    }
+}
+
 // The pre-render line does not evaluate: its slots load whatever secondary
 // OAM still holds, checked against the line counter's low byte (261 & 255 =
 // 5 on NTSC), so a sprite found on line 3 and left there appears on line 0.

@@ -70,7 +70,9 @@ struct PpuState {
     // not run yet. The fast paths leave the evaluation behind and it is run
     // up to date (evaluation_catch_up) before anything can see it.
     uint16_t eval_next;
-    uint16_t reserved5[2];
+    // Sprite pipeline (evaluation data path), kept apart from the fields above.
+    uint8_t eval_wrote;      // the last evaluation read was copied into secondary OAM on its write dot
+    uint8_t reserved5[3];
 
     // Inputs that a board with extended attributes and a split screen sets
     // (all zero on other boards). The picture unit uses them while the
