@@ -233,20 +233,49 @@ TEST(PpuSpritePipeline, StaleSecondaryOamOnLineZero) {
     EXPECT_TRUE(t.sprite_columns(0).empty());
 }
 
-// The slots' X counters and shifters move only on rendered dots: a pause in
-// rendering moves the sprite right by the dots it lasted, and a $2001 write
-// acts on the third dot after it.
-TEST(PpuSpritePipeline, SlotsFreezeWhileRenderingIsOff) {
-    Scene s(false);
-    PpuFixture& f = s.f;
-    set_sprite(f, 0, 50, 2, 0, 100);
-    f.write(1, 0x1E);
-    f.run_to(51, 50);
-    f.write(1, 0x00);
-    f.run_to(51, 150);
-    f.write(1, 0x1E);
-    f.run_to(52, 0);
-    EXPECT_EQ(s.sprite_columns(51), span(200, 8));
+// In forced blank the slots' shifters hold but their X counters keep
+// stepping. Rendering is off for dots 52-151 of line 51: a sprite whose
+// counter ran out meanwhile shows from the first rendered column (151), one
+// whose counter did not is where its X says.
+TEST(PpuSpritePipeline, CountersRunWhileRenderingIsOff) {
+    const struct {
+        uint8_t x;
+        std::vector<int> columns;
+    } cases[] = {{100, span(151, 8)}, {200, span(200, 8)}, {20, span(20, 8)}};
+    for (const auto& k : cases) {
+        Scene s(false);
+        PpuFixture& f = s.f;
+        set_sprite(f, 0, 50, 2, 0, k.x);
+        f.write(1, 0x1E);
+        f.run_to(51, 50);
+        f.write(1, 0x00);
+        f.run_to(51, 150);
+        f.write(1, 0x1E);
+        f.run_to(52, 0);
+        EXPECT_EQ(s.sprite_columns(51), k.columns) << "X " << int(k.x);
+    }
+}
+
+// A slot is replaced only at its own fetch in dots 257-320. Rendering off
+// over them (dots 259-332 of line 50) leaves slot 0 with the sprite at X 255,
+// of which one pixel was shifted out: the other seven show at columns 0-6
+// of line 51, and the sprite's own row at 255 is not fetched.
+TEST(PpuSpritePipeline, SlotNotReloadedKeepsItsPixels) {
+    for (bool pause : {true, false}) {
+        Scene s(false);
+        PpuFixture& f = s.f;
+        set_sprite(f, 0, 49, 2, 0, 255);
+        f.write(1, 0x1E);
+        f.run_to(50, 256);
+        if (pause) {
+            f.write(1, 0x00);
+            f.run_to(50, 330);
+            f.write(1, 0x1E);
+        }
+        f.run_to(52, 0);
+        EXPECT_EQ(s.sprite_columns(50), std::vector<int>{255});
+        EXPECT_EQ(s.sprite_columns(51), pause ? span(0, 7) : std::vector<int>{255}) << "pause " << pause;
+    }
 }
 
 // The slots' X counters take their entries' X at dot 339. Rendering off from

@@ -98,5 +98,19 @@ struct PpuState {
     uint16_t line_start_v;       // v at the line's dot 0 (v holds it through dots 1-255)
     uint16_t line_sprite_clock;  // sprite_clock at the line's dot 1
     uint8_t line_drawn;          // the line is already in the picture
-    uint8_t reserved_line[256 - 13];
+    // Sprite slots (kept apart from the line renderer's fields above, in
+    // bytes that were spare): each slot's X and attributes as fetched, and
+    // where rendering was last switched off. The X counters keep running
+    // in forced blank while the shifters hold, so a re-enable moves the
+    // slots that had not started yet (see resume_sprite_slots).
+    // A slot not reloaded at 257-320 (rendering off at its fetch) keeps its
+    // data and its place, counted from the new line's first dot (negative:
+    // pixels already shifted out).
+    int16_t slot_x[8];
+    uint8_t slot_attr[8];
+    uint8_t slot_stale;          // bit n: slot n still holds the previous line's data
+    uint8_t reserved_slots;
+    uint16_t blank_line;         // line and dot at which rendering last stopped
+    uint16_t blank_dot;
+    uint8_t reserved_line[256 - 13 - 30];
 };

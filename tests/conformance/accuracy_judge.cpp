@@ -163,7 +163,6 @@ struct ExpectedFailure {
     const char* reason;
 };
 const ExpectedFailure kExpectedFailures[] = {
-    {"Stale Sprite Shift Regs", "the slots freeze while rendering is off; a later case (code 3) still differs"},
     {"BG Serial In",
      "the serial input is built (tests/fixtures/ppu/serial_in.s), but the test's precisely timed $2001 toggles "
      "do not yet uncover the serial bits under its sprite; the cause is not found"},
