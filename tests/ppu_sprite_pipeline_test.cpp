@@ -234,14 +234,14 @@ TEST(PpuSpritePipeline, StaleSecondaryOamOnLineZero) {
 }
 
 // In forced blank the slots' shifters hold but their X counters keep
-// stepping. Rendering is off for dots 52-151 of line 51: a sprite whose
-// counter ran out meanwhile shows from the first rendered column (151), one
+// stepping. Rendering is off for dots 53-152 of line 51: a sprite whose
+// counter ran out meanwhile shows from the first rendered column (152), one
 // whose counter did not is where its X says.
 TEST(PpuSpritePipeline, CountersRunWhileRenderingIsOff) {
     const struct {
         uint8_t x;
         std::vector<int> columns;
-    } cases[] = {{100, span(151, 8)}, {200, span(200, 8)}, {20, span(20, 8)}};
+    } cases[] = {{100, span(152, 8)}, {200, span(200, 8)}, {20, span(20, 8)}};
     for (const auto& k : cases) {
         Scene s(false);
         PpuFixture& f = s.f;
@@ -288,8 +288,8 @@ TEST(PpuSpritePipeline, XCountersLoadAtDot339) {
         std::vector<int> columns;
     };
     const Case cases[] = {
-        {50, 334, span(128, 8)},  // takes effect at dot 337
-        {51, 100, span(101, 8)},  // first rendered column 101
+        {50, 334, span(128, 8)},  // takes effect at dot 338
+        {51, 100, span(102, 8)},  // first rendered column 102
     };
     for (const Case& k : cases) {
         Scene s(false);
@@ -305,7 +305,8 @@ TEST(PpuSpritePipeline, XCountersLoadAtDot339) {
     }
 }
 
-// $2001 reaches the pipeline on the third dot after the write.
+// $2001 reaches the pipeline on the fourth dot after the write (the write
+// lands at the end of its CPU cycle; three more dots run as before).
 TEST(PpuSpritePipeline, MaskDelay) {
     Scene s(true);
     PpuFixture& f = s.f;
@@ -313,14 +314,14 @@ TEST(PpuSpritePipeline, MaskDelay) {
     f.run_to(10, 100);
     f.write(1, 0x00);
     f.run_to(11, 0);
-    EXPECT_EQ(f.cell(10, 99) & 0x3F, 0x01);  // dots 100 and 101 still render
-    EXPECT_EQ(f.cell(10, 100) & 0x3F, 0x01);
-    EXPECT_EQ(f.cell(10, 101) & 0x3F, 0x0F);
+    EXPECT_EQ(f.cell(10, 99) & 0x3F, 0x01);  // dots 100-102 still render
+    EXPECT_EQ(f.cell(10, 101) & 0x3F, 0x01);
+    EXPECT_EQ(f.cell(10, 102) & 0x3F, 0x0F);
     f.run_to(12, 100);
     f.write(1, 0x1E);
     f.run_to(13, 0);
-    EXPECT_EQ(f.cell(12, 100) & 0x3F, 0x0F);
-    EXPECT_EQ(f.cell(12, 101) & 0x3F, 0x01);
+    EXPECT_EQ(f.cell(12, 101) & 0x3F, 0x0F);
+    EXPECT_EQ(f.cell(12, 102) & 0x3F, 0x01);
 }
 
 // Turning rendering off during a rendered line overwrites the OAM row the
@@ -330,7 +331,7 @@ TEST(PpuSpritePipeline, OamCorruption) {
     PpuFixture& f = s.f;
     for (int i = 0; i < 256; i++) f.p.oam[i] = static_cast<uint8_t>(i);
     f.write(1, 0x18);
-    // Line 20 finds entries 4 (Y 16) and 5 (Y 20): by dot 102, where the
+    // Line 20 finds entries 4 (Y 16) and 5 (Y 20): by dot 103, where the
     // write takes effect, the secondary address is 8.
     f.run_to(20, 100);
     f.write(1, 0x00);

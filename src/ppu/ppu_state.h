@@ -6,9 +6,11 @@
 namespace ppu {
 constexpr unsigned kSpriteClockEnd = 271;  // last index of the sprite line buffers
 // Dots from a $2001 write to the dot that first renders (or stops rendering)
-// by it: the write lands late in the CPU cycle and the chip takes the new
-// enable bits through its own clock phases.
-constexpr uint8_t kMaskDelayDots = 3;
+// by it: the write lands at the end of its CPU cycle and the chip takes the
+// new enable bits through its own clock phases, three more dots here (the
+// later of the two latencies the console's clock alignments give; with the
+// earlier one a toggle timed to skip a background reload lands on it).
+constexpr uint8_t kMaskDelayDots = 4;
 }  // namespace ppu
 
 struct PpuState {

@@ -163,9 +163,6 @@ struct ExpectedFailure {
     const char* reason;
 };
 const ExpectedFailure kExpectedFailures[] = {
-    {"BG Serial In",
-     "the serial input is built (tests/fixtures/ppu/serial_in.s), but the test's precisely timed $2001 toggles "
-     "do not yet uncover the serial bits under its sprite; the cause is not found"},
     {"$2007 Stress Test", "the two-dot picture-memory bus ($2007 buffer filled from the fetch two dots later) is not built"},
     {"ALE + Read", "a $2007 read colliding with a fetch's address-latch dot does not corrupt the fetch yet"},
     {"Hybrid Addresses", "a $2006 write colliding with a fetch does not mix the addresses yet"},
