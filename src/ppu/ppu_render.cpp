@@ -71,7 +71,7 @@ void place_slots(Console& c, PpuState& p) {
 // own fetch; until then it keeps its data, and a slot whose pixels were not
 // all shifted out (X above 248, or a pause in the line) still shows them
 // from the next line's first dot if rendering stops before its fetch.
-void start_slot_line(Console& c, PpuState& p) {
+void start_slot_line(PpuState& p) {
     const int k = p.sprite_clock;
     p.sprite_clock = 0;
     p.sprite_x_pending = 1;
@@ -85,10 +85,11 @@ void start_slot_line(Console& c, PpuState& p) {
     }
     p.sprite_in_range = stale;
     p.slot_stale = stale;
-    if (stale)
-        place_slots(c, p);
-    else
-        clear_sprite_line(p);
+    // The stale slots' pixels go into the line buffers only if rendering
+    // stops before their fetches (see apply_mask_bits); normally all eight
+    // are replaced first.
+    p.stale_shown = 0;
+    clear_sprite_line(p);
 }
 
 // Dots 1-256 of visible lines from (line0, dot0) up to (line1, dot1), at
@@ -241,6 +242,10 @@ void apply_mask_bits(Console& c, PpuState& p, int line, int d) {
     if (was && !p.mask_pending) {
         p.blank_line = static_cast<uint16_t>(line);
         p.blank_dot = static_cast<uint16_t>(d);
+        if (p.slot_stale && !p.stale_shown) {
+            p.stale_shown = 1;
+            place_slots(c, p);
+        }
     } else if (!was && p.mask_pending) {
         resume_sprite_slots(c, p, line, d);
     }
@@ -297,7 +302,7 @@ void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
     const int slot = (d - 257) >> 3;
     const int sub = (d - 257) & 7;
     if (sub != 4 && sub != 6) {
-        if (d == 257) start_slot_line(c, p);
+        if (d == 257) start_slot_line(p);
         return;
     }
     if (sub == 4) {
@@ -307,7 +312,7 @@ void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
         p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range & ~bit);
         if (p.slot_stale & bit) {
             p.slot_stale = static_cast<uint8_t>(p.slot_stale & ~bit);
-            place_slots(c, p);
+            if (p.stale_shown) place_slots(c, p);
         }
     }
     const uint8_t* s = &p.secondary_oam[slot * 4];
@@ -340,7 +345,7 @@ void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
     p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range | (1u << slot));
     p.slot_x[slot] = s[3];
     p.slot_attr[slot] = s[2];
-    if (p.slot_stale)
+    if (p.stale_shown)
         place_slots(c, p);  // stale slots placed first may not win over an earlier slot
     else
         place_sprite(p, slot, lo, hi, s[3]);

@@ -111,7 +111,7 @@ struct PpuState {
     int16_t slot_x[8];
     uint8_t slot_attr[8];
     uint8_t slot_stale;          // bit n: slot n still holds the previous line's data
-    uint8_t reserved_slots;
+    uint8_t stale_shown;         // the line buffers hold the stale slots' pixels
     uint16_t blank_line;         // line and dot at which rendering last stopped
     uint16_t blank_dot;
     uint8_t reserved_line[256 - 13 - 30];
