@@ -291,6 +291,7 @@ TEST(PpuRegisters, VsPictureChipsSwapControlAndMaskAndSign) {
     f.c.vs_swap_2000_2001 = true;
     f.write(0, 0x1E);  // lands in the mask register
     f.tick();          // whose rendering bits act a few dots later
+    f.tick();
     EXPECT_EQ(f.p.mask, 0x1E);
     EXPECT_EQ(f.p.ctrl, 0x00);
     f.write(1, 0x90);

@@ -158,6 +158,58 @@ TEST(PpuSpritePipeline, OamDataDuringRendering) {
     EXPECT_EQ(f.p.oam_addr, 0x15);
 }
 
+// The evaluation's write dots read secondary OAM once it can no longer
+// write there. Run off the end of OAM with two entries found, the even dots
+// show secondary OAM at address 8 (the last Y stored there) while the odd
+// dots step through whole entries from 0. With eight found, they show
+// secondary byte 0; a ninth entry in range (found by the diagonal scan) has
+// its three bytes read, and then the scan steps through whole entries from
+// the start of the entry it stands in.
+TEST(PpuSpritePipeline, OamDataOnceSecondaryOamCannotBeWritten) {
+    struct Probe {
+        int ran;  // the dot that ran last at the read
+        uint8_t value;
+    };
+    {
+        Scene s(false);
+        PpuFixture& f = s.f;
+        for (int i = 0; i < 256; i++) f.p.oam[i] = static_cast<uint8_t>(i);  // Y 24 and 28 in range of line 30
+        f.write(1, 0x18);
+        const Probe probes[] = {
+            {203, 0xFC},  // the last entry's Y, written to secondary byte 8
+            {204, 0xFC},
+            {205, 0x00},  // entry 0 again
+            {206, 0xFC},  // secondary byte 8 read back
+            {207, 0x04},
+            {208, 0xFC},
+        };
+        for (const Probe& k : probes) {
+            f.run_to(30, k.ran + 1);
+            EXPECT_EQ(f.read(4), k.value) << "two found, dot " << k.ran;
+        }
+    }
+    {
+        Scene s(false);
+        PpuFixture& f = s.f;
+        for (int i = 32; i < 256; i++) f.p.oam[i] = static_cast<uint8_t>(i);
+        for (int k = 0; k < 8; k++) set_sprite(f, k, 30, static_cast<uint8_t>(k), 0, static_cast<uint8_t>(0x10 * k));
+        f.p.oam[0x2F] = 30;  // the diagonal scan reads $20, $25, $2A, $2F
+        f.write(1, 0x18);
+        const Probe probes[] = {
+            {128, 0x70},  // the eighth entry's X, written
+            {129, 0x20},  {130, 30},  // secondary byte 0 from here on
+            {135, 30},    {136, 30},  // $2F in range: overflow
+            {137, 0x30},  {139, 0x31}, {141, 0x22},  // its three bytes ($32 without bits 2-4)
+            {142, 30},    {143, 0x30}, {145, 0x34}, {147, 0x38},
+        };
+        for (const Probe& k : probes) {
+            f.run_to(30, k.ran + 1);
+            EXPECT_EQ(f.read(4), k.value) << "nine found, dot " << k.ran;
+        }
+        EXPECT_EQ(f.p.status & 0x20, 0x20);
+    }
+}
+
 // The pre-render line does not evaluate: its slots load whatever secondary
 // OAM still holds, checked against the line counter's low byte (261 & 255 =
 // 5 on NTSC), so a sprite found on line 3 and left there appears on line 0.
@@ -181,20 +233,49 @@ TEST(PpuSpritePipeline, StaleSecondaryOamOnLineZero) {
     EXPECT_TRUE(t.sprite_columns(0).empty());
 }
 
-// The slots' X counters and shifters move only on rendered dots: a pause in
-// rendering moves the sprite right by the dots it lasted, and a $2001 write
-// acts on the third dot after it.
-TEST(PpuSpritePipeline, SlotsFreezeWhileRenderingIsOff) {
-    Scene s(false);
-    PpuFixture& f = s.f;
-    set_sprite(f, 0, 50, 2, 0, 100);
-    f.write(1, 0x1E);
-    f.run_to(51, 50);
-    f.write(1, 0x00);
-    f.run_to(51, 150);
-    f.write(1, 0x1E);
-    f.run_to(52, 0);
-    EXPECT_EQ(s.sprite_columns(51), span(200, 8));
+// In forced blank the slots' shifters hold but their X counters keep
+// stepping. Rendering is off for dots 53-152 of line 51: a sprite whose
+// counter ran out meanwhile shows from the first rendered column (152), one
+// whose counter did not is where its X says.
+TEST(PpuSpritePipeline, CountersRunWhileRenderingIsOff) {
+    const struct {
+        uint8_t x;
+        std::vector<int> columns;
+    } cases[] = {{100, span(152, 8)}, {200, span(200, 8)}, {20, span(20, 8)}};
+    for (const auto& k : cases) {
+        Scene s(false);
+        PpuFixture& f = s.f;
+        set_sprite(f, 0, 50, 2, 0, k.x);
+        f.write(1, 0x1E);
+        f.run_to(51, 50);
+        f.write(1, 0x00);
+        f.run_to(51, 150);
+        f.write(1, 0x1E);
+        f.run_to(52, 0);
+        EXPECT_EQ(s.sprite_columns(51), k.columns) << "X " << int(k.x);
+    }
+}
+
+// A slot is replaced only at its own fetch in dots 257-320. Rendering off
+// over them (dots 259-332 of line 50) leaves slot 0 with the sprite at X 255,
+// of which one pixel was shifted out: the other seven show at columns 0-6
+// of line 51, and the sprite's own row at 255 is not fetched.
+TEST(PpuSpritePipeline, SlotNotReloadedKeepsItsPixels) {
+    for (bool pause : {true, false}) {
+        Scene s(false);
+        PpuFixture& f = s.f;
+        set_sprite(f, 0, 49, 2, 0, 255);
+        f.write(1, 0x1E);
+        f.run_to(50, 256);
+        if (pause) {
+            f.write(1, 0x00);
+            f.run_to(50, 330);
+            f.write(1, 0x1E);
+        }
+        f.run_to(52, 0);
+        EXPECT_EQ(s.sprite_columns(50), std::vector<int>{255});
+        EXPECT_EQ(s.sprite_columns(51), pause ? span(0, 7) : std::vector<int>{255}) << "pause " << pause;
+    }
 }
 
 // The slots' X counters take their entries' X at dot 339. Rendering off from
@@ -207,8 +288,8 @@ TEST(PpuSpritePipeline, XCountersLoadAtDot339) {
         std::vector<int> columns;
     };
     const Case cases[] = {
-        {50, 334, span(128, 8)},  // takes effect at dot 337
-        {51, 100, span(101, 8)},  // first rendered column 101
+        {50, 334, span(128, 8)},  // takes effect at dot 338
+        {51, 100, span(102, 8)},  // first rendered column 102
     };
     for (const Case& k : cases) {
         Scene s(false);
@@ -224,7 +305,8 @@ TEST(PpuSpritePipeline, XCountersLoadAtDot339) {
     }
 }
 
-// $2001 reaches the pipeline on the third dot after the write.
+// $2001 reaches the pipeline on the fourth dot after the write (the write
+// lands at the end of its CPU cycle; three more dots run as before).
 TEST(PpuSpritePipeline, MaskDelay) {
     Scene s(true);
     PpuFixture& f = s.f;
@@ -232,14 +314,14 @@ TEST(PpuSpritePipeline, MaskDelay) {
     f.run_to(10, 100);
     f.write(1, 0x00);
     f.run_to(11, 0);
-    EXPECT_EQ(f.cell(10, 99) & 0x3F, 0x01);  // dots 100 and 101 still render
-    EXPECT_EQ(f.cell(10, 100) & 0x3F, 0x01);
-    EXPECT_EQ(f.cell(10, 101) & 0x3F, 0x0F);
+    EXPECT_EQ(f.cell(10, 99) & 0x3F, 0x01);  // dots 100-102 still render
+    EXPECT_EQ(f.cell(10, 101) & 0x3F, 0x01);
+    EXPECT_EQ(f.cell(10, 102) & 0x3F, 0x0F);
     f.run_to(12, 100);
     f.write(1, 0x1E);
     f.run_to(13, 0);
-    EXPECT_EQ(f.cell(12, 100) & 0x3F, 0x0F);
-    EXPECT_EQ(f.cell(12, 101) & 0x3F, 0x01);
+    EXPECT_EQ(f.cell(12, 101) & 0x3F, 0x0F);
+    EXPECT_EQ(f.cell(12, 102) & 0x3F, 0x01);
 }
 
 // Turning rendering off during a rendered line overwrites the OAM row the
@@ -249,7 +331,7 @@ TEST(PpuSpritePipeline, OamCorruption) {
     PpuFixture& f = s.f;
     for (int i = 0; i < 256; i++) f.p.oam[i] = static_cast<uint8_t>(i);
     f.write(1, 0x18);
-    // Line 20 finds entries 4 (Y 16) and 5 (Y 20): by dot 102, where the
+    // Line 20 finds entries 4 (Y 16) and 5 (Y 20): by dot 103, where the
     // write takes effect, the secondary address is 8.
     f.run_to(20, 100);
     f.write(1, 0x00);

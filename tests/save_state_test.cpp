@@ -105,6 +105,7 @@ TEST(SaveState, DamagedStatesFailAndChangeNothing) {
     const size_t sprite_clock = block + offsetof(Machine, ppu) + offsetof(PpuState, sprite_clock);
     const size_t sec_addr = block + offsetof(Machine, ppu) + offsetof(PpuState, sec_addr);
     const size_t oam_corrupt = block + offsetof(Machine, ppu) + offsetof(PpuState, oam_corrupt);
+    const size_t slot_x3 = block + offsetof(Machine, ppu) + offsetof(PpuState, slot_x) + 3 * 2;
     const Case cases[] = {
         {"magic", 0, 0x01, 0},
         {"version", 4, 0x02, 0},
@@ -121,6 +122,7 @@ TEST(SaveState, DamagedStatesFailAndChangeNothing) {
         {"sprite clock past the line buffers", sprite_clock + 1, 0x04, 0},
         {"secondary OAM address past its end", sec_addr, 0x40, 0},
         {"OAM corruption row past OAM", oam_corrupt, 0x40, 0},
+        {"sprite slot placed past the line buffers", slot_x3 + 1, 0x04, 0},
     };
     for (const Case& k : cases) {
         std::string bad = good;

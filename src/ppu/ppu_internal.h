@@ -295,7 +295,8 @@ inline void secondary_clear_dot(PpuState& p, int d) {
 // are the byte within the entry: an out-of-range Y steps to the next entry
 // keeping them (misaligned OAM), a copy steps byte by byte with carry. Once
 // eight are found the overflow search steps entry and byte together (the
-// chip's diagonal scan). A carry out of the address ends the evaluation.
+// chip's diagonal scan) until an entry is in range; after that entry's
+// bytes, or a carry out of the address, the evaluation only steps.
 inline __attribute__((always_inline)) void evaluation_read(PpuState& p, int line, int d) {
     if (d == 65) {
         p.sec_addr = 0;
@@ -303,6 +304,9 @@ inline __attribute__((always_inline)) void evaluation_read(PpuState& p, int line
         p.eval_done = 0;
     }
     unsigned a = p.oam_addr;
+    // Once secondary OAM is full or the address has carried out, the write
+    // dot reads secondary OAM instead (see oam_data).
+    p.eval_wrote = !p.eval_done && p.sec_addr < 32;
     if (p.eval_done) {
         // The chip keeps stepping through entries, copying nothing.
         a &= 0xFC;
@@ -313,9 +317,12 @@ inline __attribute__((always_inline)) void evaluation_read(PpuState& p, int line
     const uint8_t value = oam_byte(p, a);
     p.oam_latch = value;
     if (p.eval_copy) {
-        if (p.sec_addr < 32) p.secondary_oam[p.sec_addr++] = value;
-        p.eval_copy--;
+        const bool full = p.sec_addr >= 32;
+        if (!full) p.secondary_oam[p.sec_addr++] = value;
         a++;
+        // After the overflow entry's bytes the chip only steps through
+        // whole entries, from the start of the one it stands in.
+        if (--p.eval_copy == 0 && full) p.eval_done = 1;
     } else {
         const bool in_range = static_cast<unsigned>(line - value) < sprite_height(p);
         if (p.sec_addr < 32) {
@@ -385,6 +392,7 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
             // 4 a dot, the data path holds the last entry read.
             const unsigned steps = static_cast<unsigned>((upto - d) / 2 + 1);
             const unsigned a = p.oam_addr & 0xFCu;
+            p.eval_wrote = 0;
             p.oam_latch = oam_byte(p, a + 4 * (steps - 1));
             p.oam_addr = static_cast<uint8_t>(a + 4 * steps);
             break;
@@ -399,6 +407,7 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
                 continue;
             }
             p.secondary_oam[p.sec_addr] = value;
+            p.eval_wrote = 1;
             if (a + 4 > 0xFF) p.eval_done = 1;
             p.oam_addr = static_cast<uint8_t>(a + 4);
         }

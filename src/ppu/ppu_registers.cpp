@@ -138,7 +138,7 @@ bool oam_busy(const Console& c, const PpuState& p) {
 
 // $2004 as read now. While rendering it shows the sprite pipeline's data
 // path at the dot that just ran: $FF while secondary OAM is cleared, the
-// evaluation's last OAM read, the secondary OAM bytes each slot loads (its
+// evaluation's OAM reads and secondary OAM accesses, the secondary OAM bytes each slot loads (its
 // X four times during the pattern fetches), then the first secondary byte.
 uint8_t oam_data(const Console& c, const PpuState& p) {
     if (!oam_busy(c, p)) return oam_byte(p, p.oam_addr);
@@ -146,7 +146,12 @@ uint8_t oam_data(const Console& c, const PpuState& p) {
     const bool prerender = p.scanline == c.timing->prerender_line;
     if (d >= 1 && d <= 256) {
         if (prerender) return oam_byte(p, p.oam_addr);
-        return d <= 64 ? 0xFF : p.oam_latch;
+        if (d <= 64) return 0xFF;
+        // Odd dots show the OAM byte read; even dots the secondary OAM
+        // write of it, which becomes a read of secondary OAM at its current
+        // address once that is full or the evaluation has run off the end.
+        if ((d & 1) || p.eval_wrote) return p.oam_latch;
+        return p.secondary_oam[p.sec_addr & 31];
     }
     if (d >= 257 && d <= 320) {
         const int sub = (d - 257) & 7;

@@ -24,16 +24,17 @@ void clear_sprite_line(PpuState& p) {
 
 // A slot's eight pixels into the line buffers from position x on (earlier
 // slots win where they overlap).
-void place_sprite(PpuState& p, int slot, uint8_t lo, uint8_t hi, unsigned x) {
+void place_sprite(PpuState& p, int slot, uint8_t lo, uint8_t hi, int x) {
     if (!(lo | hi)) return;
-    const uint8_t attr = p.secondary_oam[slot * 4 + 2];
+    const uint8_t attr = p.slot_attr[slot];
     const uint8_t base = static_cast<uint8_t>(16 + (attr & 3) * 4);
     const uint8_t behind = (attr >> 5) & 1;
     const uint8_t zero = slot == 0 && p.sprite0_line;
     for (unsigned px = 0; px < 8; px++) {
         const unsigned bit = (attr & 0x40) ? px : 7 - px;
         const unsigned colour = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
-        const unsigned k = x + px;
+        const int k = x + static_cast<int>(px);
+        if (k < 0) continue;  // shifted out before the slot's line began
         if (colour && !p.sprite_pixel[k]) {
             p.sprite_pixel[k] = static_cast<uint8_t>(base + colour);
             p.sprite_behind[k] = behind;
@@ -51,8 +52,85 @@ void sprites_at_zero(Console& c, PpuState& p) {
     for (int slot = 0; slot < 8; slot++) {
         if (!((p.sprite_in_range >> slot) & 1)) continue;
         const unsigned address = p.sprite_fetch_addr[slot];
-        place_sprite(p, slot, sprite_chr_read(c, address), sprite_chr_read(c, address + 8), 0);
+        if (p.slot_x[slot] > 0) p.slot_x[slot] = 0;
+        place_sprite(p, slot, sprite_chr_read(c, address), sprite_chr_read(c, address + 8), p.slot_x[slot]);
     }
+}
+
+// The line buffers rebuilt from the slots (the rare cases where slots
+// move or stale ones are replaced one by one).
+void place_slots(Console& c, PpuState& p) {
+    clear_sprite_line(p);
+    for (int slot = 0; slot < 8; slot++) {
+        if (!((p.sprite_in_range >> slot) & 1)) continue;
+        const unsigned address = p.sprite_fetch_addr[slot];
+        place_sprite(p, slot, sprite_chr_read(c, address), sprite_chr_read(c, address + 8), p.slot_x[slot]);
+    }
+}
+
+// Dot 257: the slots start over for the next line. Each is replaced at its
+// own fetch; until then it keeps its data, and a slot whose pixels were not
+// all shifted out (X above 248, or a pause in the line) still shows them
+// from the next line's first dot if rendering stops before its fetch.
+void start_slot_line(PpuState& p) {
+    const int k = p.sprite_clock;
+    p.sprite_clock = 0;
+    p.sprite_x_pending = 1;
+    uint8_t stale = 0;
+    for (int slot = 0; slot < 8; slot++) {
+        if (!((p.sprite_in_range >> slot) & 1)) continue;
+        if (p.slot_x[slot] + 8 > k) {
+            p.slot_x[slot] = static_cast<int16_t>(p.slot_x[slot] - k);
+            stale |= static_cast<uint8_t>(1u << slot);
+        }
+    }
+    p.sprite_in_range = stale;
+    p.slot_stale = stale;
+    // The stale slots' pixels go into the line buffers only if rendering
+    // stops before their fetches (see apply_mask_bits); normally all eight
+    // are replaced first.
+    p.stale_shown = 0;
+    clear_sprite_line(p);
+}
+
+// Dots 1-256 of visible lines from (line0, dot0) up to (line1, dot1), at
+// most 256: the dots on which the sprite X counters step.
+unsigned counting_dots(int line0, int dot0, int line1, int dot1, int lines_per_frame) {
+    auto part = [](int line, int from, int to) {  // dots [from, to) of one line
+        if (line >= 240) return 0;
+        if (from < 1) from = 1;
+        if (to > 257) to = 257;
+        return to > from ? to - from : 0;
+    };
+    if (line0 == line1 && dot1 >= dot0) return static_cast<unsigned>(part(line0, dot0, dot1));
+    int n = part(line0, dot0, 341);
+    for (int l = line0 + 1;; l++) {
+        if (l >= lines_per_frame) l = 0;
+        if (l == line1 || n >= 256) break;
+        if (l < 240) n += 256;
+    }
+    n += part(line1, 0, dot1);
+    return static_cast<unsigned>(n > 256 ? 256 : n);
+}
+
+// Rendering resumes: in forced blank the slots' shifters held, but their X
+// counters kept stepping, so a slot that had not started when rendering
+// stopped starts earlier by the counted dots, at the earliest where the
+// shifters stopped (showing its first pixel at once).
+void resume_sprite_slots(Console& c, PpuState& p, int line, int d) {
+    if (p.sprite_x_pending || !p.sprite_in_range) return;
+    const unsigned dots = counting_dots(p.blank_line, p.blank_dot, line, d, c.timing->lines_per_frame);
+    const int k0 = p.sprite_clock;
+    if (!dots) return;
+    bool moved = false;
+    for (int slot = 0; slot < 8; slot++) {
+        int16_t& x = p.slot_x[slot];
+        if (((p.sprite_in_range >> slot) & 1) && x > k0) {
+            x = static_cast<int16_t>(x - k0 > static_cast<int>(dots) ? x - static_cast<int>(dots) : k0);
+            moved = true;
+        }
+    }
+    if (moved) place_slots(c, p);
 }
 
 // Pattern address fetched for a slot whose entry is not in range (the empty
@@ -162,6 +240,16 @@ void apply_mask_bits(Console& c, PpuState& p, int line, int d) {
     const bool prerender = line == c.timing->prerender_line;
     if (was && !p.mask_pending && (line < 240 || prerender) && d >= 1 && d <= 320)
         p.oam_corrupt = static_cast<uint8_t>(1 + secondary_address_now(p, prerender, d));
+    if (was && !p.mask_pending) {
+        p.blank_line = static_cast<uint16_t>(line);
+        p.blank_dot = static_cast<uint16_t>(d);
+        if (p.slot_stale && !p.stale_shown) {
+            p.stale_shown = 1;
+            place_slots(c, p);
+        }
+    } else if (!was && p.mask_pending) {
+        resume_sprite_slots(c, p, line, d);
+    }
 }
 
 // Rendering step of a visible or pre-render line with rendering enabled.
@@ -215,14 +303,18 @@ void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
     const int slot = (d - 257) >> 3;
     const int sub = (d - 257) & 7;
     if (sub != 4 && sub != 6) {
-        if (d == 257) {
-            clear_sprite_line(p);
-            p.sprite_clock = 0;
-            p.sprite0_line = p.sprite0_next;
-            p.sprite_in_range = 0;
-            p.sprite_x_pending = 1;
-        }
+        if (d == 257) start_slot_line(p);
         return;
+    }
+    if (sub == 4) {
+        // The slot is replaced from here on.
+        if (slot == 0) p.sprite0_line = p.sprite0_next;
+        const uint8_t bit = static_cast<uint8_t>(1u << slot);
+        p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range & ~bit);
+        if (p.slot_stale & bit) {
+            p.slot_stale = static_cast<uint8_t>(p.slot_stale & ~bit);
+            if (p.stale_shown) place_slots(c, p);
+        }
     }
     const uint8_t* s = &p.secondary_oam[slot * 4];
     const unsigned height = sprite_height(p);
@@ -252,7 +344,12 @@ void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
     const uint8_t lo = p.sprite_lo_latch;
     if (!in_range) return;
     p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range | (1u << slot));
-    place_sprite(p, slot, lo, hi, s[3]);
+    p.slot_x[slot] = s[3];
+    p.slot_attr[slot] = s[2];
+    if (p.stale_shown)
+        place_slots(c, p);  // stale slots placed first may not win over an earlier slot
+    else
+        place_sprite(p, slot, lo, hi, s[3]);
 }
 
 void general_dot(Console& c) {

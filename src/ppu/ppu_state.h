@@ -6,9 +6,11 @@
 namespace ppu {
 constexpr unsigned kSpriteClockEnd = 271;  // last index of the sprite line buffers
 // Dots from a $2001 write to the dot that first renders (or stops rendering)
-// by it: the write lands late in the CPU cycle and the chip takes the new
-// enable bits through its own clock phases.
-constexpr uint8_t kMaskDelayDots = 3;
+// by it: the write lands at the end of its CPU cycle and the chip takes the
+// new enable bits through its own clock phases, three more dots here (the
+// later of the two latencies the console's clock alignments give; with the
+// earlier one a toggle timed to skip a background reload lands on it).
+constexpr uint8_t kMaskDelayDots = 4;
 }  // namespace ppu
 
 struct PpuState {
@@ -105,5 +107,21 @@ struct PpuState {
     // line_target names the line meanwhile.
     uint8_t reserved_owed;
     uint16_t owed_from;          // first dot of the line not drawn yet; 0 none
-    uint8_t reserved_line[256 - 16];
+    // Sprite slots (kept apart from the line renderer's fields above, in
+    // bytes that were spare): each slot's X and attributes as fetched, and
+    // where rendering was last switched off. The X counters keep running
+    // in forced blank while the shifters hold, so a re-enable moves the
+    // slots that had not started yet (see resume_sprite_slots).
+    // A slot not reloaded at 257-320 (rendering off at its fetch) keeps its
+    // data and its place, counted from the new line's first dot (negative:
+    // pixels already shifted out).
+    int16_t slot_x[8];
+    uint8_t slot_attr[8];
+    uint8_t slot_stale;          // bit n: slot n still holds the previous line's data
+    uint8_t stale_shown;         // the line buffers hold the stale slots' pixels
+    uint16_t blank_line;         // line and dot at which rendering last stopped
+    uint16_t blank_dot;
+    // Sprite evaluation data path.
+    uint8_t eval_wrote;          // the last evaluation read was copied into secondary OAM on its write dot
+    uint8_t reserved_line[256 - 16 - 31];
 };

@@ -148,6 +148,9 @@ bool machine_block_valid(const Console& c, const Machine& m) {
     if (m.ppu.sec_addr > 32 || m.ppu.eval_copy > 3 || m.ppu.oam_corrupt > 32) return false;
     if (m.ppu.sprite_clock > ppu::kSpriteClockEnd || m.ppu.mask_delay > ppu::kMaskDelayDots) return false;
     if (m.ppu.eval_next > 341) return false;
+    for (int16_t x : m.ppu.slot_x)
+        if (x < -7 || x > 255) return false;
+    if (m.ppu.blank_line >= t.lines_per_frame || m.ppu.blank_dot > 340) return false;
     if (m.ppu.v > 0x7FFF || m.ppu.t > 0x7FFF) return false;
     // The extended-attribute RAM the picture unit reads must be board memory.
     if (m.ppu.ext_ram_offset != 0 && !window_valid(c, kRefInRecord | m.ppu.ext_ram_offset, 0x400)) return false;

@@ -1,5 +1,6 @@
 #include "accuracy_judge.h"
 
+#include <array>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -162,13 +163,8 @@ struct ExpectedFailure {
     const char* name;
     const char* reason;
 };
-const ExpectedFailure kExpectedFailures[] = {
-    {"Stale Sprite Shift Regs", "the slots freeze while rendering is off; a later case (code 3) still differs"},
-    {"BG Serial In",
-     "the serial input is built (tests/fixtures/ppu/serial_in.s), but the test's precisely timed $2001 toggles "
-     "do not yet uncover the serial bits under its sprite; the cause is not found"},
-    {"$2004 Stress Test", "$2004 reads at every dot of a rendered line are not all the console's yet"},
-};
+// Empty: every test passes in both picture-unit modes.
+const std::array<ExpectedFailure, 0> kExpectedFailures{};
 
 bool expected(const char* name) {
     for (const ExpectedFailure& x : kExpectedFailures)
