@@ -185,12 +185,13 @@ TEST(SaveState, SoundUnitFieldsAreChecked) {
 
 // Every failure gives its reason, for the window title and the log.
 // States of the earlier formats (version 2 before the sprite pipeline,
-// version 3 before the lazy evaluation and the dot-339 X counters, whose
-// bytes it left zero) are refused by name.
+// version 3 before the lazy evaluation and the dot-339 X counters, version
+// 4 before the memory bus and the slots kept through forced blank, whose
+// bytes they left zero) are refused by name.
 TEST(SaveState, OlderFormatIsRefusedWithAClearMessage) {
     StateFixture f;
     f.frames(2);
-    for (char older : {2, 3}) {
+    for (char older : {2, 3, 4}) {
         std::string bytes = state_bytes(f.t.c, f.t.cart);
         bytes[4] = older;
         std::string why;

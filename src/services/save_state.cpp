@@ -22,7 +22,11 @@ constexpr char kMagic[4] = {'V', 'N', 'S', 'T'};
 //    and the sound unit's delayed $4017 and DMC-enable writes.
 // 4: the picture unit's evaluation position (eval_next) and the slots'
 //    dot-339 X-counter load, in bytes that version 3 left zero.
-constexpr uint32_t kVersion = 4;
+// 5: the picture-memory bus (a $2007 fill under way, the latched address),
+//    the sprite slots' X and attributes kept through forced blank, the
+//    evaluation's write-dot flag, and the $2001 delay of four dots, in bytes
+//    that version 4 left zero.
+constexpr uint32_t kVersion = 5;
 
 void put_u32(uint8_t* p, uint32_t v) {
     for (int i = 0; i < 4; i++) p[i] = static_cast<uint8_t>(v >> (8 * i));
