@@ -397,15 +397,25 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
             p.oam_addr = static_cast<uint8_t>(a + 4 * steps);
             break;
         } else {
-            // An entry out of range: its Y goes to secondary OAM (not
-            // counted) and the address steps to the next entry.
-            const unsigned a = p.oam_addr;
-            const uint8_t value = oam_byte(p, a);
-            p.oam_latch = value;
+            // Entries out of range: each one's Y goes to secondary OAM (not
+            // counted, so the next one overwrites it) and the address steps
+            // to the next entry, keeping its byte lane. The run of them is
+            // skipped in one loop; only the last read leaves a trace.
+            unsigned a = p.oam_addr;
+            const unsigned keep = (a & 3) == 2 ? 0xE3u : 0xFFu;  // oam_byte's attribute rule
+            uint8_t value = static_cast<uint8_t>(p.oam[a] & keep);
             if (static_cast<unsigned>(line - value) < height) {
                 evaluation_read(p, line, d);
                 continue;
             }
+            while (a + 4 <= 0xFF && d + 2 <= last_read) {
+                const uint8_t next = static_cast<uint8_t>(p.oam[a + 4] & keep);
+                if (static_cast<unsigned>(line - next) < height) break;
+                a += 4;
+                d += 2;
+                value = next;
+            }
+            p.oam_latch = value;
             p.secondary_oam[p.sec_addr] = value;
             p.eval_wrote = 1;
             if (a + 4 > 0xFF) p.eval_done = 1;
