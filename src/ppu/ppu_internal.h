@@ -385,7 +385,21 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
     const int last_read = upto < 255 ? upto : 255;
     for (d |= 1; d <= last_read; d += 2) {
         if (d >= 67) overflow_dot(p);  // even dot d - 1
-        if (d == 65 || p.eval_copy || p.sec_addr >= 32) {
+        if (d == 65 || p.eval_copy) {
+            evaluation_read(p, line, d);
+        } else if (p.sec_addr >= 32 && !p.eval_done) {
+            // The overflow search: reads of entries out of range only move
+            // the address (entry and byte together), so a run of them is
+            // skipped up to the last one before an entry in range, a carry
+            // out of the address or the last dot, which is read as usual.
+            unsigned a = p.oam_addr;
+            for (;;) {
+                const unsigned next = ((a + 4) & 0x1FC) | ((a + 1) & 3);
+                if (next > 0xFF || d + 2 > last_read || static_cast<unsigned>(line - oam_byte(p, a)) < height) break;
+                a = next;
+                d += 2;
+            }
+            p.oam_addr = static_cast<uint8_t>(a);
             evaluation_read(p, line, d);
         } else if (p.eval_done) {
             // The rest only steps through whole entries: the address moves
@@ -405,7 +419,23 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
             const unsigned keep = (a & 3) == 2 ? 0xE3u : 0xFFu;  // oam_byte's attribute rule
             uint8_t value = static_cast<uint8_t>(p.oam[a] & keep);
             if (static_cast<unsigned>(line - value) < height) {
-                evaluation_read(p, line, d);
+                if ((a & 3) || a > 0xFC || p.sec_addr > 28 || d + 6 > last_read) {
+                    evaluation_read(p, line, d);
+                    continue;
+                }
+                // An aligned entry in range, copied whole over its four
+                // read dots (secondary OAM has room: it fills by entries).
+                uint8_t* to = p.secondary_oam + p.sec_addr;
+                to[0] = value;
+                to[1] = p.oam[a + 1];
+                to[2] = static_cast<uint8_t>(p.oam[a + 2] & 0xE3);
+                to[3] = p.oam[a + 3];
+                p.sec_addr = static_cast<uint8_t>(p.sec_addr + 4);
+                p.oam_latch = to[3];
+                p.eval_wrote = 1;
+                if (a + 4 > 0xFF) p.eval_done = 1;
+                p.oam_addr = static_cast<uint8_t>(a + 4);
+                d += 6;
                 continue;
             }
             while (a + 4 <= 0xFF && d + 2 <= last_read) {
