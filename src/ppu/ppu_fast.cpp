@@ -300,24 +300,33 @@ inline void counters_three(Machine& m) {
 }
 
 // Dots 258-318 of a visible line with rendering on: the sprite slots load.
+// S: (dot - 257) mod 8 of the first dot. Only the pattern fetches (S 4 and
+// 6 of a slot) do more than hold OAMADDR at 0; dot 257 is never in this
+// range. The board sees the dot's counters and phase at a fetch.
+template <int S, bool kHooks>
+inline __attribute__((always_inline)) void sprite_fetch_step(Console& c, PpuState& p, int d, int i,
+                                                             uint64_t count) {
+    if constexpr (S == 4 || S == 6) {
+        set_phase<kHooks>(c.m, static_cast<uint8_t>(i));
+        p.ppu_dot_count = count + static_cast<uint64_t>(i) + 1;
+        p.dot = d + i;
+        sprite_fetch_dot(c, p, p.scanline, d + i);
+    } else {
+        p.oam_addr = 0;
+    }
+}
+
+template <int S, bool kHooks>
 void sprite_fetch_three(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
     const int d = p.dot;
-    for (int i = 0; i < 3; i++) {
-        m.dot_phase = static_cast<uint8_t>(i);
-        p.ppu_dot_count++;
-        const int dd = d + i;
-        p.dot = dd;
-        // Only the pattern fetches (fifth and seventh dot of a slot) do more
-        // than hold OAMADDR at 0 here; dot 257 is never in this range.
-        const int sub = (dd - 257) & 7;
-        if (sub == 4 || sub == 6)
-            sprite_fetch_dot(c, p, p.scanline, dd);
-        else
-            p.oam_addr = 0;
-        if (i == 0) m.irq_sample = m.irq_lines;
-    }
+    const uint64_t count = p.ppu_dot_count;
+    sprite_fetch_step<S, kHooks>(c, p, d, 0, count);
+    m.irq_sample = m.irq_lines;
+    sprite_fetch_step<(S + 1) & 7, kHooks>(c, p, d, 1, count);
+    sprite_fetch_step<(S + 2) & 7, kHooks>(c, p, d, 2, count);
+    p.ppu_dot_count = count + 3;
     p.dot = d + 3;
 }
 
@@ -478,6 +487,9 @@ constexpr CycleFn kVisibleFetch[2][8] = {VELTO_PHASES(visible_fetch_three, false
 constexpr CycleFn kPrefetchFetch[2][8] = {VELTO_PHASES(prefetch_fetch_three, false),
                                           VELTO_PHASES(prefetch_fetch_three, true)};
 constexpr CycleFn kLeftFetch[2][8] = {VELTO_PHASES(left_fetch_three, false), VELTO_PHASES(left_fetch_three, true)};
+// [hooks present][(dot - 257) mod 8]
+constexpr CycleFn kSpriteFetch[2][8] = {VELTO_PHASES(sprite_fetch_three, false),
+                                        VELTO_PHASES(sprite_fetch_three, true)};
 #undef VELTO_PHASES
 
 // The routine for each first dot of a CPU cycle (0-340), by kind of line.
@@ -493,7 +505,7 @@ constexpr CycleRow rendered_row(int hooks) {
         if (d >= 9 && d <= 253)
             r[d] = kVisibleFetch[hooks][phase];
         else if (d >= 258 && d <= 318)
-            r[d] = sprite_fetch_three;
+            r[d] = kSpriteFetch[hooks][(d - 257) & 7];
         else if (d >= 321 && d <= 335)
             r[d] = kPrefetchFetch[hooks][phase];
         else if (d >= 319 && d <= 337)
