@@ -380,8 +380,10 @@ inline __attribute__((always_inline)) void owed_dot(Console& c, PpuState& p, uin
 // The eight dots of one tile (phases 0-7) at once: the tile's fetches only
 // fill the latches for the next reload, so the eight pixels come from the
 // shifters as this tile's first dot leaves them, each dot one bit further.
+// cells: the cell of each palette index under the mask, taken once per run
+// (nothing can write the palette during it).
 inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
-                      CellStyle style, uint16_t*& out) {
+                      const uint16_t* cells, uint16_t*& out) {
     x = reloaded(p, shifted(x));
     fetch_nametable_plain<false>(c, p);
     fetch_attribute_plain(c, p);
@@ -395,11 +397,10 @@ inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigne
     if (sprites) {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; i++)
-            out[i] = compose_middle(p, (bg >> (8 * i)) & 0xFF, true, k + static_cast<unsigned>(i), style);
+            out[i] = cells[composed_index(p, (bg >> (8 * i)) & 0xFF, true, k + static_cast<unsigned>(i))];
     } else {
 #pragma GCC unroll 8
-        for (int i = 0; i < 8; i++)
-            out[i] = static_cast<uint16_t>((p.palette[(bg >> (8 * i)) & 0xFF] & style.colour_mask) | style.emphasis);
+        for (int i = 0; i < 8; i++) out[i] = cells[(bg >> (8 * i)) & 0xFF];
     }
     out += 8;
     k += 8;
@@ -603,7 +604,12 @@ void owed_dots_run(Console& c) {
     uint16_t* out = (c.current_frame ? c.current_frame + p.scanline * 256 : scratch) + (from - 1);
     int d = from;
     for (; d < to && ((d - 1) & 7); d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
-    for (; d + 8 <= to; d += 8) owed_tile(c, p, x, k, fine_shift, mask, style, out);
+    if (d + 8 <= to) {
+        uint16_t cells[32];
+        for (unsigned i = 0; i < 32; i++)
+            cells[i] = static_cast<uint16_t>((p.palette[i] & style.colour_mask) | style.emphasis);
+        for (; d + 8 <= to; d += 8) owed_tile(c, p, x, k, fine_shift, mask, cells, out);
+    }
     for (; d < to; d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
     set_bg_shifters(p, x);
     p.sprite_clock = static_cast<uint16_t>(k);

@@ -224,8 +224,8 @@ inline CellStyle cell_style(const Console& c, uint8_t mask) {
 // and the column-255 rule cannot apply there) from its background index (0
 // when the background is off): sets the sprite-zero hit and returns the
 // cell. k: the sprite slots' position (sprite_step); sprites_on: mask & 0x10.
-inline __attribute__((always_inline)) uint16_t compose_middle(PpuState& p, unsigned bg, bool sprites_on, unsigned k,
-                                                              CellStyle style) {
+// composed_index gives the palette index (0-31) alone.
+inline __attribute__((always_inline)) unsigned composed_index(PpuState& p, unsigned bg, bool sprites_on, unsigned k) {
     unsigned sp = sprites_on ? p.sprite_pixel[k] : 0;
     unsigned index = bg;
     if (sp) {
@@ -236,7 +236,13 @@ inline __attribute__((always_inline)) uint16_t compose_middle(PpuState& p, unsig
             index = sp;
         }
     }
-    return static_cast<uint16_t>((p.palette[index & 31] & style.colour_mask) | style.emphasis);
+    return index & 31;
+}
+
+inline __attribute__((always_inline)) uint16_t compose_middle(PpuState& p, unsigned bg, bool sprites_on, unsigned k,
+                                                              CellStyle style) {
+    return static_cast<uint16_t>((p.palette[composed_index(p, bg, sprites_on, k)] & style.colour_mask) |
+                                 style.emphasis);
 }
 
 // The same from the shifters and the mask.
