@@ -370,13 +370,6 @@ inline bool owe_dots(Console& c) {
     return true;
 }
 
-template <int P>
-inline __attribute__((always_inline)) void owed_dot(Console& c, PpuState& p, uint64_t& x, unsigned& k,
-                                                    unsigned fine_shift, uint8_t mask, CellStyle style,
-                                                    uint16_t*& out) {
-    *out++ = plain_dot<P>(c, p, x, k++, fine_shift, mask, style);
-}
-
 // The eight dots of one tile (phases 0-7) at once: the tile's fetches only
 // fill the latches for the next reload, so the eight pixels come from the
 // shifters as this tile's first dot leaves them, each dot one bit further.
@@ -407,18 +400,22 @@ inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigne
     x = shifted_by(x, 7);
 }
 
-void owed_dot_at(int phase, Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
-                 CellStyle style, uint16_t*& out) {
-    switch (phase) {
-        case 0: return owed_dot<0>(c, p, x, k, fine_shift, mask, style, out);
-        case 1: return owed_dot<1>(c, p, x, k, fine_shift, mask, style, out);
-        case 2: return owed_dot<2>(c, p, x, k, fine_shift, mask, style, out);
-        case 3: return owed_dot<3>(c, p, x, k, fine_shift, mask, style, out);
-        case 4: return owed_dot<4>(c, p, x, k, fine_shift, mask, style, out);
-        case 5: return owed_dot<5>(c, p, x, k, fine_shift, mask, style, out);
-        case 6: return owed_dot<6>(c, p, x, k, fine_shift, mask, style, out);
-        default: return owed_dot<7>(c, p, x, k, fine_shift, mask, style, out);
+// The dots of phases s to e - 1 (0 <= s < e <= 8) of one tile: the head or
+// the tail of a run. The pixels come first: the tile's fetches only fill
+// the latches for the next reload (and v), so they may follow them.
+void owed_span(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
+               const uint16_t* cells, uint16_t*& out, int s, int e) {
+    for (int phase = s; phase < e; phase++) {
+        x = shifted(x);
+        if (phase == 0) x = reloaded(p, x);
+        const unsigned bg = (mask & 0x08) ? background_index_of(x, fine_shift) : 0;
+        *out++ = cells[composed_index(p, bg, mask & 0x10, k++)];
     }
+    if (s == 0) fetch_nametable_plain<false>(c, p);
+    if (s <= 2 && 2 < e) fetch_attribute_plain(c, p);
+    if (s <= 4 && 4 < e) fetch_pattern_lo_plain<false>(c, p);
+    if (s <= 6 && 6 < e) fetch_pattern_hi_plain<false>(c, p);
+    if (e == 8) increment_coarse_x(p);
 }
 
 // One dot, through the single-dot fast step when it applies.
@@ -602,15 +599,16 @@ void owed_dots_run(Console& c) {
     unsigned k = p.sprite_clock;
     uint16_t scratch[256];
     uint16_t* out = (c.current_frame ? c.current_frame + p.scanline * 256 : scratch) + (from - 1);
+    uint16_t cells[32];
+    for (unsigned i = 0; i < 32; i++) cells[i] = static_cast<uint16_t>((p.palette[i] & style.colour_mask) | style.emphasis);
     int d = from;
-    for (; d < to && ((d - 1) & 7); d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
-    if (d + 8 <= to) {
-        uint16_t cells[32];
-        for (unsigned i = 0; i < 32; i++)
-            cells[i] = static_cast<uint16_t>((p.palette[i] & style.colour_mask) | style.emphasis);
-        for (; d + 8 <= to; d += 8) owed_tile(c, p, x, k, fine_shift, mask, cells, out);
+    if (const int phase = (d - 1) & 7) {
+        const int end = to - d < 8 - phase ? phase + (to - d) : 8;
+        owed_span(c, p, x, k, fine_shift, mask, cells, out, phase, end);
+        d += end - phase;
     }
-    for (; d < to; d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
+    for (; d + 8 <= to; d += 8) owed_tile(c, p, x, k, fine_shift, mask, cells, out);
+    if (d < to) owed_span(c, p, x, k, fine_shift, mask, cells, out, 0, to - d);
     set_bg_shifters(p, x);
     p.sprite_clock = static_cast<uint16_t>(k);
 }
