@@ -300,24 +300,33 @@ inline void counters_three(Machine& m) {
 }
 
 // Dots 258-318 of a visible line with rendering on: the sprite slots load.
+// S: (dot - 257) mod 8 of the first dot. Only the pattern fetches (S 4 and
+// 6 of a slot) do more than hold OAMADDR at 0; dot 257 is never in this
+// range. The board sees the dot's counters and phase at a fetch.
+template <int S, bool kHooks>
+inline __attribute__((always_inline)) void sprite_fetch_step(Console& c, PpuState& p, int d, int i,
+                                                             uint64_t count) {
+    if constexpr (S == 4 || S == 6) {
+        set_phase<kHooks>(c.m, static_cast<uint8_t>(i));
+        p.ppu_dot_count = count + static_cast<uint64_t>(i) + 1;
+        p.dot = d + i;
+        sprite_fetch_dot(c, p, p.scanline, d + i);
+    } else {
+        p.oam_addr = 0;
+    }
+}
+
+template <int S, bool kHooks>
 void sprite_fetch_three(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
     const int d = p.dot;
-    for (int i = 0; i < 3; i++) {
-        m.dot_phase = static_cast<uint8_t>(i);
-        p.ppu_dot_count++;
-        const int dd = d + i;
-        p.dot = dd;
-        // Only the pattern fetches (fifth and seventh dot of a slot) do more
-        // than hold OAMADDR at 0 here; dot 257 is never in this range.
-        const int sub = (dd - 257) & 7;
-        if (sub == 4 || sub == 6)
-            sprite_fetch_dot(c, p, p.scanline, dd);
-        else
-            p.oam_addr = 0;
-        if (i == 0) m.irq_sample = m.irq_lines;
-    }
+    const uint64_t count = p.ppu_dot_count;
+    sprite_fetch_step<S, kHooks>(c, p, d, 0, count);
+    m.irq_sample = m.irq_lines;
+    sprite_fetch_step<(S + 1) & 7, kHooks>(c, p, d, 1, count);
+    sprite_fetch_step<(S + 2) & 7, kHooks>(c, p, d, 2, count);
+    p.ppu_dot_count = count + 3;
     p.dot = d + 3;
 }
 
@@ -361,18 +370,13 @@ inline bool owe_dots(Console& c) {
     return true;
 }
 
-template <int P>
-inline __attribute__((always_inline)) void owed_dot(Console& c, PpuState& p, uint64_t& x, unsigned& k,
-                                                    unsigned fine_shift, uint8_t mask, CellStyle style,
-                                                    uint16_t*& out) {
-    *out++ = plain_dot<P>(c, p, x, k++, fine_shift, mask, style);
-}
-
 // The eight dots of one tile (phases 0-7) at once: the tile's fetches only
 // fill the latches for the next reload, so the eight pixels come from the
 // shifters as this tile's first dot leaves them, each dot one bit further.
+// cells: the cell of each palette index under the mask, taken once per run
+// (nothing can write the palette during it).
 inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
-                      CellStyle style, uint16_t*& out) {
+                      const uint16_t* cells, uint16_t*& out) {
     x = reloaded(p, shifted(x));
     fetch_nametable_plain<false>(c, p);
     fetch_attribute_plain(c, p);
@@ -386,29 +390,32 @@ inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigne
     if (sprites) {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; i++)
-            out[i] = compose_middle(p, (bg >> (8 * i)) & 0xFF, true, k + static_cast<unsigned>(i), style);
+            out[i] = cells[composed_index(p, (bg >> (8 * i)) & 0xFF, true, k + static_cast<unsigned>(i))];
     } else {
 #pragma GCC unroll 8
-        for (int i = 0; i < 8; i++)
-            out[i] = static_cast<uint16_t>((p.palette[(bg >> (8 * i)) & 0xFF] & style.colour_mask) | style.emphasis);
+        for (int i = 0; i < 8; i++) out[i] = cells[(bg >> (8 * i)) & 0xFF];
     }
     out += 8;
     k += 8;
     x = shifted_by(x, 7);
 }
 
-void owed_dot_at(int phase, Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
-                 CellStyle style, uint16_t*& out) {
-    switch (phase) {
-        case 0: return owed_dot<0>(c, p, x, k, fine_shift, mask, style, out);
-        case 1: return owed_dot<1>(c, p, x, k, fine_shift, mask, style, out);
-        case 2: return owed_dot<2>(c, p, x, k, fine_shift, mask, style, out);
-        case 3: return owed_dot<3>(c, p, x, k, fine_shift, mask, style, out);
-        case 4: return owed_dot<4>(c, p, x, k, fine_shift, mask, style, out);
-        case 5: return owed_dot<5>(c, p, x, k, fine_shift, mask, style, out);
-        case 6: return owed_dot<6>(c, p, x, k, fine_shift, mask, style, out);
-        default: return owed_dot<7>(c, p, x, k, fine_shift, mask, style, out);
+// The dots of phases s to e - 1 (0 <= s < e <= 8) of one tile: the head or
+// the tail of a run. The pixels come first: the tile's fetches only fill
+// the latches for the next reload (and v), so they may follow them.
+void owed_span(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
+               const uint16_t* cells, uint16_t*& out, int s, int e) {
+    for (int phase = s; phase < e; phase++) {
+        x = shifted(x);
+        if (phase == 0) x = reloaded(p, x);
+        const unsigned bg = (mask & 0x08) ? background_index_of(x, fine_shift) : 0;
+        *out++ = cells[composed_index(p, bg, mask & 0x10, k++)];
     }
+    if (s == 0) fetch_nametable_plain<false>(c, p);
+    if (s <= 2 && 2 < e) fetch_attribute_plain(c, p);
+    if (s <= 4 && 4 < e) fetch_pattern_lo_plain<false>(c, p);
+    if (s <= 6 && 6 < e) fetch_pattern_hi_plain<false>(c, p);
+    if (e == 8) increment_coarse_x(p);
 }
 
 // One dot, through the single-dot fast step when it applies.
@@ -478,6 +485,9 @@ constexpr CycleFn kVisibleFetch[2][8] = {VELTO_PHASES(visible_fetch_three, false
 constexpr CycleFn kPrefetchFetch[2][8] = {VELTO_PHASES(prefetch_fetch_three, false),
                                           VELTO_PHASES(prefetch_fetch_three, true)};
 constexpr CycleFn kLeftFetch[2][8] = {VELTO_PHASES(left_fetch_three, false), VELTO_PHASES(left_fetch_three, true)};
+// [hooks present][(dot - 257) mod 8]
+constexpr CycleFn kSpriteFetch[2][8] = {VELTO_PHASES(sprite_fetch_three, false),
+                                        VELTO_PHASES(sprite_fetch_three, true)};
 #undef VELTO_PHASES
 
 // The routine for each first dot of a CPU cycle (0-340), by kind of line.
@@ -493,7 +503,7 @@ constexpr CycleRow rendered_row(int hooks) {
         if (d >= 9 && d <= 253)
             r[d] = kVisibleFetch[hooks][phase];
         else if (d >= 258 && d <= 318)
-            r[d] = sprite_fetch_three;
+            r[d] = kSpriteFetch[hooks][(d - 257) & 7];
         else if (d >= 321 && d <= 335)
             r[d] = kPrefetchFetch[hooks][phase];
         else if (d >= 319 && d <= 337)
@@ -589,10 +599,16 @@ void owed_dots_run(Console& c) {
     unsigned k = p.sprite_clock;
     uint16_t scratch[256];
     uint16_t* out = (c.current_frame ? c.current_frame + p.scanline * 256 : scratch) + (from - 1);
+    uint16_t cells[32];
+    for (unsigned i = 0; i < 32; i++) cells[i] = static_cast<uint16_t>((p.palette[i] & style.colour_mask) | style.emphasis);
     int d = from;
-    for (; d < to && ((d - 1) & 7); d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
-    for (; d + 8 <= to; d += 8) owed_tile(c, p, x, k, fine_shift, mask, style, out);
-    for (; d < to; d++) owed_dot_at((d - 1) & 7, c, p, x, k, fine_shift, mask, style, out);
+    if (const int phase = (d - 1) & 7) {
+        const int end = to - d < 8 - phase ? phase + (to - d) : 8;
+        owed_span(c, p, x, k, fine_shift, mask, cells, out, phase, end);
+        d += end - phase;
+    }
+    for (; d + 8 <= to; d += 8) owed_tile(c, p, x, k, fine_shift, mask, cells, out);
+    if (d < to) owed_span(c, p, x, k, fine_shift, mask, cells, out, 0, to - d);
     set_bg_shifters(p, x);
     p.sprite_clock = static_cast<uint16_t>(k);
 }

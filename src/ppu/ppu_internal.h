@@ -224,8 +224,8 @@ inline CellStyle cell_style(const Console& c, uint8_t mask) {
 // and the column-255 rule cannot apply there) from its background index (0
 // when the background is off): sets the sprite-zero hit and returns the
 // cell. k: the sprite slots' position (sprite_step); sprites_on: mask & 0x10.
-inline __attribute__((always_inline)) uint16_t compose_middle(PpuState& p, unsigned bg, bool sprites_on, unsigned k,
-                                                              CellStyle style) {
+// composed_index gives the palette index (0-31) alone.
+inline __attribute__((always_inline)) unsigned composed_index(PpuState& p, unsigned bg, bool sprites_on, unsigned k) {
     unsigned sp = sprites_on ? p.sprite_pixel[k] : 0;
     unsigned index = bg;
     if (sp) {
@@ -236,7 +236,13 @@ inline __attribute__((always_inline)) uint16_t compose_middle(PpuState& p, unsig
             index = sp;
         }
     }
-    return static_cast<uint16_t>((p.palette[index & 31] & style.colour_mask) | style.emphasis);
+    return index & 31;
+}
+
+inline __attribute__((always_inline)) uint16_t compose_middle(PpuState& p, unsigned bg, bool sprites_on, unsigned k,
+                                                              CellStyle style) {
+    return static_cast<uint16_t>((p.palette[composed_index(p, bg, sprites_on, k)] & style.colour_mask) |
+                                 style.emphasis);
 }
 
 // The same from the shifters and the mask.
@@ -385,7 +391,21 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
     const int last_read = upto < 255 ? upto : 255;
     for (d |= 1; d <= last_read; d += 2) {
         if (d >= 67) overflow_dot(p);  // even dot d - 1
-        if (d == 65 || p.eval_copy || p.sec_addr >= 32) {
+        if (d == 65 || p.eval_copy) {
+            evaluation_read(p, line, d);
+        } else if (p.sec_addr >= 32 && !p.eval_done) {
+            // The overflow search: reads of entries out of range only move
+            // the address (entry and byte together), so a run of them is
+            // skipped up to the last one before an entry in range, a carry
+            // out of the address or the last dot, which is read as usual.
+            unsigned a = p.oam_addr;
+            for (;;) {
+                const unsigned next = ((a + 4) & 0x1FC) | ((a + 1) & 3);
+                if (next > 0xFF || d + 2 > last_read || static_cast<unsigned>(line - oam_byte(p, a)) < height) break;
+                a = next;
+                d += 2;
+            }
+            p.oam_addr = static_cast<uint8_t>(a);
             evaluation_read(p, line, d);
         } else if (p.eval_done) {
             // The rest only steps through whole entries: the address moves
@@ -397,15 +417,41 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
             p.oam_addr = static_cast<uint8_t>(a + 4 * steps);
             break;
         } else {
-            // An entry out of range: its Y goes to secondary OAM (not
-            // counted) and the address steps to the next entry.
-            const unsigned a = p.oam_addr;
-            const uint8_t value = oam_byte(p, a);
-            p.oam_latch = value;
+            // Entries out of range: each one's Y goes to secondary OAM (not
+            // counted, so the next one overwrites it) and the address steps
+            // to the next entry, keeping its byte lane. The run of them is
+            // skipped in one loop; only the last read leaves a trace.
+            unsigned a = p.oam_addr;
+            const unsigned keep = (a & 3) == 2 ? 0xE3u : 0xFFu;  // oam_byte's attribute rule
+            uint8_t value = static_cast<uint8_t>(p.oam[a] & keep);
             if (static_cast<unsigned>(line - value) < height) {
-                evaluation_read(p, line, d);
+                if ((a & 3) || a > 0xFC || p.sec_addr > 28 || d + 6 > last_read) {
+                    evaluation_read(p, line, d);
+                    continue;
+                }
+                // An aligned entry in range, copied whole over its four
+                // read dots (secondary OAM has room: it fills by entries).
+                uint8_t* to = p.secondary_oam + p.sec_addr;
+                to[0] = value;
+                to[1] = p.oam[a + 1];
+                to[2] = static_cast<uint8_t>(p.oam[a + 2] & 0xE3);
+                to[3] = p.oam[a + 3];
+                p.sec_addr = static_cast<uint8_t>(p.sec_addr + 4);
+                p.oam_latch = to[3];
+                p.eval_wrote = 1;
+                if (a + 4 > 0xFF) p.eval_done = 1;
+                p.oam_addr = static_cast<uint8_t>(a + 4);
+                d += 6;
                 continue;
             }
+            while (a + 4 <= 0xFF && d + 2 <= last_read) {
+                const uint8_t next = static_cast<uint8_t>(p.oam[a + 4] & keep);
+                if (static_cast<unsigned>(line - next) < height) break;
+                a += 4;
+                d += 2;
+                value = next;
+            }
+            p.oam_latch = value;
             p.secondary_oam[p.sec_addr] = value;
             p.eval_wrote = 1;
             if (a + 4 > 0xFF) p.eval_done = 1;
