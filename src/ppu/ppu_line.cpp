@@ -108,6 +108,11 @@ inline void fast_dot(Console& c, PpuState& p, int d) {
     if (d == 5 && c.links.ppu_address_seen) first_fetch_notice(c, p);
     if (d == 256) finish_line(c, p);
     p.dot = d + 1;
+    // The next dot with an event, so ppu_run_cycle can count the cycles
+    // before it with one comparison (line_quiet).
+    int next = p.s0_hit_dot > d ? p.s0_hit_dot : 256;
+    if (d < 5 && c.links.ppu_address_seen) next = next < 5 ? next : 5;
+    c.line_quiet_end = next;
 }
 
 // The line stops being drawn in one go after the dot that just ran: its
