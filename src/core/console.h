@@ -79,6 +79,7 @@ struct Console {
     bool exact_ppu_only = false;        // run the plain dot sequence, no fast paths
     bool fast_ppu = false;              // draw eligible visible lines in one go (ppu_line.cpp)
     uint8_t line_work[264];             // that renderer's background indices: 33 tiles of 8
+    int line_quiet_end = 0;             // first dot after the last fast one with an event (ppu_line.cpp)
     bool vs_system = false;             // decided at board reset
     uint8_t vs_ppu_type = 0;
     bool vs_swap_2000_2001 = false;     // RC2C05: $2000 and $2001 trade places

@@ -542,16 +542,15 @@ void ppu_run_cycle(Console& c) {
     PpuState& p = m.ppu;
     // Fast mode: dots 1-254 of a line drawn in one go. Three dots that hold
     // no event (the hit, dot 5's fetch notice, the line's end) only count.
-    if (c.fast_ppu && in_line(p) && static_cast<unsigned>(p.dot - 1) < 254u) {
-        const int d = p.dot;
-        if ((p.mask & kRenderBits) && line_three_quiet(c, p, d)) {
+    if (c.fast_ppu && in_line(p)) {
+        if (line_quiet(c, p)) {
             p.ppu_dot_count += 3;
-            p.dot = d + 3;
+            p.dot += 3;
             m.irq_sample = m.irq_lines;
             m.dot_phase = 2;
             return;
         }
-        if (line_three(c)) return;
+        if (static_cast<unsigned>(p.dot - 1) < 254u && line_three(c)) return;
     }
     const unsigned d = static_cast<unsigned>(p.dot);
     if (!c.exact_ppu_only && pipeline_settled(p) && d <= 340u) {

@@ -66,6 +66,13 @@ void settle_background(Console& c, PpuState& p, int upto) {
     }
 }
 
+// The cells of eight background-only columns: one load of their indices.
+inline void background_cells(uint16_t* out, const uint8_t* bg, const uint16_t* cells) {
+    uint64_t eight;
+    std::memcpy(&eight, bg, 8);
+    for (int i = 0; i < 8; i++, eight >>= 8) out[i] = cells[eight & 31];
+}
+
 bool sprite_zero_in_window(const PpuState& p) {
     if (!p.sprite0_line) return false;
     for (unsigned col = 0; col < 256; col++)
@@ -101,6 +108,11 @@ inline void fast_dot(Console& c, PpuState& p, int d) {
     if (d == 5 && c.links.ppu_address_seen) first_fetch_notice(c, p);
     if (d == 256) finish_line(c, p);
     p.dot = d + 1;
+    // The next dot with an event, so ppu_run_cycle can count the cycles
+    // before it with one comparison (line_quiet).
+    int next = p.s0_hit_dot > d ? p.s0_hit_dot : 256;
+    if (d < 5 && c.links.ppu_address_seen) next = next < 5 ? next : 5;
+    c.line_quiet_end = next;
 }
 
 // The line stops being drawn in one go after the dot that just ran: its
@@ -206,30 +218,29 @@ void draw_line(Console& c) {
         zero = capped[2];
     }
     const int first = (mask & 0x04) ? 0 : 8;
-    uint64_t any = 0;
-    if (mask & 0x10)
-        for (int col = first & ~7; col < 256; col += 8) {
-            uint64_t eight;
-            std::memcpy(&eight, pixel + col, 8);
-            any |= eight;
-        }
+    const bool sprites = mask & 0x10;
     int hit = 0;
-    if (!any) {
-        for (int col = 0; col < 256; col++) row[col] = cells[bg[col]];
-    } else {
-        for (int col = 0; col < first; col++) row[col] = cells[bg[col]];
-        for (int col = first; col < 256; col++) {
-            const unsigned b = bg[col], sp = pixel[col];
+    // Eight columns at a time: most groups hold no sprite pixel and take
+    // their cells straight from the background indices.
+    for (int col = 0; col < 256; col += 8) {
+        uint64_t eight = 0;
+        if (sprites && col + 8 > first) std::memcpy(&eight, pixel + col, 8);
+        if (!eight) {
+            background_cells(row + col, bg + col, cells);
+            continue;
+        }
+        for (int i = col; i < col + 8; i++) {
+            const unsigned b = bg[i], sp = i >= first ? pixel[i] : 0;
             unsigned index = b;
             if (sp) {
                 if (b) {
-                    if (zero[col] && !hit && col != 255) hit = col + 1;
-                    if (!behind[col]) index = sp;
+                    if (zero[i] && !hit && i != 255) hit = i + 1;
+                    if (!behind[i]) index = sp;
                 } else {
                     index = sp;
                 }
             }
-            row[col] = cells[index & 31];
+            row[i] = cells[index & 31];
         }
     }
     p.s0_hit_dot = hit;

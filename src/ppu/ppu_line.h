@@ -43,6 +43,12 @@ inline bool line_three_quiet(const Console& c, const PpuState& p, int d) {
            (d > 5 || d + 2 < 5 || !c.links.ppu_address_seen);
 }
 
+// The same test for the first of three dots of a CPU cycle, from the event
+// noted by the last fast dot: every dot since then only counted.
+inline bool line_quiet(const Console& c, const PpuState& p) {
+    return in_line(p) && p.dot + 2 < c.line_quiet_end && (p.mask & 0x18);  // background | sprites
+}
+
 // Three dots of one CPU cycle on a line in one go, the first in 1-254.
 // False when the line is not such a line (the caller runs the dots).
 bool line_three(Console& c);
