@@ -56,6 +56,9 @@ void relink(Console& c) {
     l.split_tile_source = resolve_hook<HookSplitFn>(cs.hooks[HOOK_SPLIT_TILE_SOURCE], HOOK_SPLIT_TILE_SOURCE);
     refresh_plain_prg(c);
     refresh_cycle_extras(c);
+    // The fast renderer's next event dot is host-side: a record copied back
+    // may be mid-line, so the next cycle works it out again.
+    c.line_quiet_end = 0;
 }
 
 void refresh_cycle_extras(Console& c) {
