@@ -23,10 +23,10 @@ namespace {
 // nametable pages. kHooks false: the board has no fetch hooks, so nothing
 // outside the picture unit runs during the dot.
 template <int P, bool kHooks>
-inline __attribute__((always_inline)) void fetch_phase(Console& c, PpuState& p) {
-    shift_background(p);
+inline __attribute__((always_inline)) void fetch_step(Console& c, PpuState& p, uint64_t& x) {
+    x = shifted(x);
     if constexpr (P == 0) {
-        reload_background(p);
+        x = reloaded(p, x);
         fetch_nametable_plain<kHooks>(c, p);
     } else if constexpr (P == 2) {
         fetch_attribute_plain(c, p);
@@ -37,6 +37,14 @@ inline __attribute__((always_inline)) void fetch_phase(Console& c, PpuState& p) 
     } else if constexpr (P == 7) {
         increment_coarse_x(p);
     }
+}
+
+// The same on the shifters in the record.
+template <int P, bool kHooks>
+inline __attribute__((always_inline)) void fetch_phase(Console& c, PpuState& p) {
+    uint64_t x = bg_shifters(p);
+    fetch_step<P, kHooks>(c, p, x);
+    set_bg_shifters(p, x);
 }
 
 // One visible dot of 2-255; returns its cell (stored by the caller). kLeft:
@@ -91,19 +99,7 @@ void visible_three(Console& c) {
 template <int P>
 inline __attribute__((always_inline)) uint16_t plain_dot(Console& c, PpuState& p, uint64_t& x, unsigned k,
                                                          unsigned fine_shift, uint8_t mask, CellStyle style) {
-    x = shifted(x);
-    if constexpr (P == 0) {
-        x = reloaded(p, x);
-        fetch_nametable_plain<false>(c, p);
-    } else if constexpr (P == 2) {
-        fetch_attribute_plain(c, p);
-    } else if constexpr (P == 4) {
-        fetch_pattern_lo_plain<false>(c, p);
-    } else if constexpr (P == 6) {
-        fetch_pattern_hi_plain<false>(c, p);
-    } else if constexpr (P == 7) {
-        increment_coarse_x(p);
-    }
+    fetch_step<P, false>(c, p, x);
     const unsigned bg = (mask & 0x08) ? background_index_of(x, fine_shift) : 0;
     return compose_middle(p, bg, mask & 0x10, k, style);
 }
@@ -147,24 +143,12 @@ template <int P>
 inline __attribute__((always_inline)) uint16_t hooked_dot(Console& c, PpuState& p, uint64_t& x, int d, int i,
                                                           uint64_t count, unsigned k, unsigned fine_shift,
                                                           uint8_t mask, CellStyle style) {
-    x = shifted(x);
     if constexpr (P == 0 || P == 4 || P == 6) {
         c.m.dot_phase = static_cast<uint8_t>(i);
         p.ppu_dot_count = count + static_cast<uint64_t>(i) + 1;
         p.dot = d + i;
     }
-    if constexpr (P == 0) {
-        x = reloaded(p, x);
-        fetch_nametable_plain<true>(c, p);
-    } else if constexpr (P == 2) {
-        fetch_attribute_plain(c, p);
-    } else if constexpr (P == 4) {
-        fetch_pattern_lo_plain<true>(c, p);
-    } else if constexpr (P == 6) {
-        fetch_pattern_hi_plain<true>(c, p);
-    } else if constexpr (P == 7) {
-        increment_coarse_x(p);
-    }
+    fetch_step<P, true>(c, p, x);
     const unsigned bg = (mask & 0x08) ? background_index_of(x, fine_shift) : 0;
     return compose_middle(p, bg, mask & 0x10, k + static_cast<unsigned>(i), style);
 }
