@@ -12,7 +12,7 @@
 #include "core/bus.h"
 #include "core/log_entries.h"
 #include "fds/disk_lights.h"
-#include "frontend/drive_sound.h"
+#include "core/drive_sounds.h"
 #include "input/accessories.h"
 #include "services/cheat_deep_search.h"
 #include "services/cheats.h"

@@ -13,7 +13,7 @@
 #include "core/frame_handoff.h"
 #include "core/frame_loop.h"
 #include "fds/tape.h"
-#include "frontend/drive_sound.h"
+#include "core/drive_sounds.h"
 #include "input/input_host.h"
 #include "services/battery_watch.h"
 #include "services/rewind.h"
