@@ -10,9 +10,9 @@
 
 #include "cart/vs_system.h"
 #include "core/bus.h"
+#include "core/drive_sounds.h"
 #include "core/log_entries.h"
 #include "fds/disk_lights.h"
-#include "core/drive_sounds.h"
 #include "input/accessories.h"
 #include "services/cheat_deep_search.h"
 #include "services/cheats.h"

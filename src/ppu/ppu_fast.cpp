@@ -66,6 +66,16 @@ inline __attribute__((always_inline)) void prefetch_dot(Console& c, PpuState& p,
     fetch_phase<P, kHooks>(c, p);
 }
 
+// Stores the three cells of a CPU cycle's dots d to d + 2 of a line.
+inline void store_three(const Console& c, int line, int d, uint16_t c0, uint16_t c1, uint16_t c2) {
+    if (uint16_t* frame = c.current_frame) {
+        uint16_t* out = frame + line * 256 + (d - 1);
+        out[0] = c0;
+        out[1] = c1;
+        out[2] = c2;
+    }
+}
+
 // The board hooks see the dot phase of the dot they run in.
 template <bool kHooks>
 inline void set_phase(Machine& m, uint8_t phase) {
@@ -87,12 +97,7 @@ void visible_three(Console& c) {
     set_phase<kHooks>(m, 2);
     const uint16_t c2 = visible_dot<(P + 2) & 7, kHooks, kLeft>(c, p, d + 2, style);
     p.dot = d + 3;
-    if (uint16_t* frame = c.current_frame) {
-        uint16_t* out = frame + line * 256 + (d - 1);
-        out[0] = c0;
-        out[1] = c1;
-        out[2] = c2;
-    }
+    store_three(c, line, d, c0, c1, c2);
 }
 
 // One dot of plain_three: the shifters are held in x, not in the record.
@@ -127,12 +132,7 @@ void plain_three(Console& c) {
     p.ppu_dot_count += 3;
     p.dot = d + 3;
     m.irq_sample = m.irq_lines;
-    if (uint16_t* frame = c.current_frame) {
-        uint16_t* out = frame + p.scanline * 256 + (d - 1);
-        out[0] = c0;
-        out[1] = c1;
-        out[2] = c2;
-    }
+    store_three(c, p.scanline, d, c0, c1, c2);
 }
 
 // The same for a board with fetch hooks: the board sees the dot's counters
@@ -173,12 +173,7 @@ void hooked_three(Console& c) {
     p.sprite_clock = static_cast<uint16_t>(k + 3);
     p.ppu_dot_count = count + 3;
     p.dot = d + 3;
-    if (uint16_t* frame = c.current_frame) {
-        uint16_t* out = frame + p.scanline * 256 + (d - 1);
-        out[0] = c0;
-        out[1] = c1;
-        out[2] = c2;
-    }
+    store_three(c, p.scanline, d, c0, c1, c2);
 }
 
 template <int P, bool kHooks>
@@ -228,12 +223,7 @@ void blank_three(Console& c) {
     p.dot = d + 3;
     p.eval_next = static_cast<uint16_t>(d + 3);
     m.irq_sample = m.irq_lines;
-    if (uint16_t* frame = c.current_frame) {
-        uint16_t* out = frame + p.scanline * 256 + (d - 1);
-        out[0] = cell;
-        out[1] = cell;
-        out[2] = cell;
-    }
+    store_three(c, p.scanline, d, cell, cell, cell);
 }
 
 template <int P, bool kHooks>
