@@ -29,6 +29,22 @@ build() {
     cmake --build "$dir" -j"$(nproc)" --target "$target"
 }
 
+# Prints the last lines of each failed test's output from CTest's log.
+show_failed_tests() {
+    awk '
+        /^[0-9]+\/[0-9]+ Testing: / { name = $0; sub(/^[0-9]+\/[0-9]+ Testing: /, "", name); n = 0; next }
+        /^<end of output>$/ { ended = 1; next }
+        /^Test Failed\.$/ || /^Test Failed/ {
+            print "==== failed: " name " (last lines of its output)"
+            start = n > 60 ? n - 60 : 0
+            for (i = start; i < n; i++) print buf[i]
+            next
+        }
+        /^Output:$/ { n = 0; ended = 0; next }
+        !ended { buf[n++] = $0 }
+    ' "$1/Testing/Temporary/LastTest.log" 2>/dev/null
+}
+
 cmd="${1:-run}"
 [ $# -gt 0 ] && shift
 case "$cmd" in
@@ -43,7 +59,12 @@ case "$cmd" in
     test)
         install_missing
         build build all -DCMAKE_BUILD_TYPE=Release
-        ctest --test-dir build --output-on-failure -j"$(nproc)"
+        if ! ctest --test-dir build --output-on-failure -j"$(nproc)"; then
+            # The failures' output again at the end of the log, where a CI
+            # page that shows only the tail still has it.
+            show_failed_tests build
+            exit 8
+        fi
         # Every public test program of ../shared/testroms/MANIFEST.tsv, when
         # that folder is there: the self-judging ones by their own verdict,
         # the picture-only ones by health and expected text.

@@ -218,20 +218,26 @@ TEST(ProgramUserData, KilledWhileWritingLeavesEveryFileWhole) {
     env.push_back("VELTO_WRITE_TEST=1");
 
     std::mt19937 random(12345);
-    std::uniform_int_distribution<int> moment_ms(100, 700);
-    const auto end = Clock::now() + 5s;
+    std::uniform_int_distribution<int> moment_ms(0, 500);
+    // The moments count from the program's "loaded" line, so a slow start on
+    // a busy machine does not leave every kill before the first write. The
+    // loop runs 5 s, longer (up to 60 s) until the kills have left a changed
+    // battery save and a state file.
+    const auto start = Clock::now();
     int runs = 0, save_changes = 0;
     uint8_t last_count = 0;
     std::vector<std::string> states;  // each different state file the kills left
-    while (Clock::now() < end) {
+    while (Clock::now() < start + 5s || ((save_changes == 0 || states.empty()) && Clock::now() < start + 60s)) {
         const std::string out = g.dir.file("out.txt");
         pid_t pid = start_program(g.args(), env, out);
         ASSERT_GT(pid, 0);
+        const bool loaded = wait_for_text(out, "VeltoNES: loaded " + g.path, 20s);
         std::this_thread::sleep_for(std::chrono::milliseconds(moment_ms(random)));
         kill(pid, SIGKILL);
         EXPECT_EQ(wait_status(pid), -SIGKILL);
         runs++;
         SCOPED_TRACE("run " + std::to_string(runs));
+        ASSERT_TRUE(loaded) << read_all(out);
 
         const std::string save = read_all(g.sav);
         ASSERT_TRUE(save_whole(save)) << "battery save of " << save.size() << " bytes";
@@ -258,13 +264,16 @@ TEST(ProgramUserData, KilledWhileWritingLeavesEveryFileWhole) {
     // The first and the last state the kills left load in the program (the
     // test binary has hooks of its own, so its layout fingerprint is not the
     // program's and it cannot judge that by itself).
-    if (!have_xvfb()) GTEST_SKIP() << "xvfb-run or xdotool not installed: the states were not loaded";
     for (size_t i : {size_t{0}, states.size() - 1}) {
         std::ofstream(state, std::ios::binary | std::ios::trunc) << states[i];
         std::vector<std::string> args = g.args();
         args.insert(args.begin(), {"--state", "0"});
-        EXPECT_TRUE(shows_title(args, "Counter.nes - State loaded", g.dir.file("check.txt")))
-            << "state " << i << " of " << states.size() << "\n"
-            << read_all(g.dir.file("check.txt"));
+        const std::string out = g.dir.file("check.txt");
+        pid_t pid = start_program(args, kOffscreen, out);
+        ASSERT_GT(pid, 0);
+        EXPECT_TRUE(wait_for_text(out, "VeltoNES: state loaded\n", 30s))
+            << "state " << i << " of " << states.size() << "\n" << read_all(out);
+        kill(pid, SIGTERM);
+        EXPECT_EQ(wait_status(pid), 0) << read_all(out);
     }
 }
