@@ -87,6 +87,10 @@ T& board_regs(Console& c) {
     static_assert(sizeof(T) <= kBoardAreaSize, "board registers do not fit the board area");
     return *reinterpret_cast<T*>(c.m.cart.board_area + c.m.cart.board_regs_offset);
 }
+template <typename T>
+const T& board_regs(const Console& c) {
+    return board_regs<T>(const_cast<Console&>(c));
+}
 
 // Sizes of the loaded game, in banks.
 uint32_t prg_bank_count_8k(const Console& c);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cart/boards/mmc3.h"
 #include "core/console.h"
 #include "ppu/ppu.h"
 #include "ppu/ppu_internal.h"
@@ -329,9 +330,20 @@ inline bool board_reads_quiet(const Console& c) {
              reinterpret_cast<uintptr_t>(c.links.cpu_cycle) | reinterpret_cast<uintptr_t>(c.links.ppu_port_write));
 }
 
+// A board whose only fetch watcher is the MMC3 counter's may owe dots too
+// while the watcher last saw A12 at the background pattern table's level:
+// of dots 9-255 only the background pattern fetches tell it their address,
+// all at that level (a $2000 write first brings the owed dots up to date),
+// so each of those notices would leave the counter and its filter as they
+// are.
+inline bool fetch_notices_idle(const Console& c) {
+    return !c.links.nametable_seen && !c.links.chr_fetched && mmc3_counter_hook_installed(c) &&
+           mmc3_a12_high(c) == ((c.m.ppu.ctrl & 0x10) != 0);
+}
+
 // Starts owing the dots of this CPU cycle (d in 9-253, rendering on, no
-// fetch hooks, no tile features, pipeline settled); false when it may not.
-// The sprite slots' clock must not reach its end by dot 255.
+// fetch hooks or idle ones, no tile features, pipeline settled); false when
+// it may not. The sprite slots' clock must not reach its end by dot 255.
 inline bool owe_dots(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
@@ -426,10 +438,11 @@ void idle_three(Console& c) { counters_three(c.m); }
 template <int P, bool kHooks>
 void visible_fetch_three(Console& c) {
     if (tile_features_on(c)) return dots_three(c);
-    if constexpr (kHooks)
-        hooked_three<P>(c);
-    else if (!owe_dots(c))
+    if constexpr (kHooks) {
+        if (!fetch_notices_idle(c) || !owe_dots(c)) hooked_three<P>(c);
+    } else if (!owe_dots(c)) {
         plain_three<P>(c);
+    }
 }
 
 template <int P, bool kHooks>

@@ -200,6 +200,8 @@ VELTO_HOOK(HOOK_PPU_ADDRESS_SEEN, mmc3_ppu_address_seen);
 
 bool mmc3_counter_hook_installed(const Console& c) { return c.links.ppu_address_seen == mmc3_ppu_address_seen; }
 
+bool mmc3_a12_high(const Console& c) { return board_regs<Mmc3Regs>(c).a12_high; }
+
 // MMC6: 1 KB of RAM at $7000-$7FFF (mirrored), in two 512-byte halves that
 // each have a read and a write enable in the $A001 register.
 static uint8_t mmc6_read_low(Console& c, uint16_t address) {

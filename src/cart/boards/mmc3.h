@@ -187,6 +187,9 @@ void mmc3_clock_counter(Console& c);
 // renderer recognises the board by this routine.
 void mmc3_ppu_address_seen(Console& c, uint16_t address);
 bool mmc3_counter_hook_installed(const Console& c);
+// The level of A12 the watcher last saw: addresses at that level leave the
+// counter and its filter exactly as they are.
+bool mmc3_a12_high(const Console& c);
 // The plain $6000-$7FFF read: the PRG RAM window when enabled, else open bus
 // (and open bus below $6000).
 uint8_t mmc3_window_read(Console& c, uint16_t address);
