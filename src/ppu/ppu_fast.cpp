@@ -540,13 +540,20 @@ void ppu_run_cycle(Console& c) {
         if (static_cast<unsigned>(p.dot - 1) < 254u && line_three(c)) return;
     }
     const unsigned d = static_cast<unsigned>(p.dot);
+    // Owed dots only count; dots_three draws them from dot 254 on. Owing
+    // started on a rendered visible line with the pipeline settled, and
+    // whatever could change that (a register access, a write at $4016 and
+    // up, another dot) draws them first, so no other test is needed.
+    if (p.owed_from && d <= 253u && p.scanline < 240) {
+        counters_three(m);
+        m.dot_phase = 2;
+        return;
+    }
     if (!c.exact_ppu_only && pipeline_settled(p) && d <= 340u) {
         const int line = p.scanline;
         if (line < 240) {
             if (!(p.mask & kRenderBits))
                 kBlankRow[d](c);
-            else if (p.owed_from && d <= 253)
-                counters_three(m);  // owed dots only count; dots_three draws them from dot 254 on
             else
                 kRenderedRow[fetch_hooks(c)][d](c);
         }
