@@ -444,12 +444,16 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
                 d += 6;
                 continue;
             }
-            while (a + 4 <= 0xFF && d + 2 <= last_read) {
-                const uint8_t next = static_cast<uint8_t>(p.oam[a + 4] & keep);
-                if (static_cast<unsigned>(line - next) < height) break;
-                a += 4;
-                d += 2;
-                value = next;
+            // At most n more entries: up to the end of OAM and the last dot.
+            const unsigned by_address = (0xFFu - a) / 4, by_dots = static_cast<unsigned>(last_read - d) / 2;
+            const unsigned n = by_address < by_dots ? by_address : by_dots;
+            const uint8_t* y = p.oam + a;
+            unsigned skipped = 0;
+            while (skipped < n && static_cast<unsigned>(line - (y[4 * (skipped + 1)] & keep)) >= height) skipped++;
+            if (skipped) {
+                a += 4 * skipped;
+                d += 2 * static_cast<int>(skipped);
+                value = static_cast<uint8_t>(p.oam[a] & keep);
             }
             p.oam_latch = value;
             p.secondary_oam[p.sec_addr] = value;
