@@ -377,6 +377,11 @@ inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigne
 #pragma GCC unroll 8
         for (int i = 0; i < 8; i++)
             out[i] = cells[composed_index(p, (bg >> (8 * i)) & 0xFF, true, k + static_cast<unsigned>(i))];
+    } else if (bg == (bg & 0xFF) * 0x0101010101010101ull) {
+        // One colour across the tile (a blank one, most often): two stores.
+        const uint64_t four = cells[bg & 0xFF] * 0x0001000100010001ull;
+        std::memcpy(out, &four, sizeof four);
+        std::memcpy(out + 4, &four, sizeof four);
     } else {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; i++) out[i] = cells[(bg >> (8 * i)) & 0xFF];
