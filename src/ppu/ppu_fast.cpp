@@ -285,7 +285,12 @@ inline __attribute__((always_inline)) void sprite_fetch_step(Console& c, PpuStat
         set_phase<kHooks>(c.m, static_cast<uint8_t>(i));
         p.ppu_dot_count = count + static_cast<uint64_t>(i) + 1;
         p.dot = d + i;
-        sprite_fetch_dot(c, p, p.scanline, d + i);
+        p.oam_addr = 0;
+        const int slot = (d + i - 257) >> 3;
+        if constexpr (S == 4)
+            sprite_fetch_low(c, p, p.scanline, slot);
+        else
+            sprite_fetch_high(c, p, p.scanline, slot);
     } else {
         p.oam_addr = 0;
     }
@@ -396,12 +401,13 @@ inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigne
 // the latches for the next reload (and v), so they may follow them.
 void owed_span(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
                const uint16_t* cells, uint16_t*& out, int s, int e) {
-    for (int phase = s; phase < e; phase++) {
-        x = shifted(x);
-        if (phase == 0) x = reloaded(p, x);
-        const unsigned bg = (mask & 0x08) ? background_index_of(x, fine_shift) : 0;
-        *out++ = cells[composed_index(p, bg, mask & 0x10, k++)];
-    }
+    x = shifted(x);
+    if (s == 0) x = reloaded(p, x);
+    // As in a whole tile: bit 7 of each lane of the window is dot s's bit.
+    const uint64_t bg = (mask & 0x08) ? background_indices(x >> (fine_shift - 7)) : 0;
+    const int n = e - s;
+    for (int i = 0; i < n; i++) *out++ = cells[composed_index(p, (bg >> (8 * i)) & 0xFF, mask & 0x10, k++)];
+    if (n > 1) x = shifted_by(x, static_cast<unsigned>(n - 1));
     if (s == 0) fetch_nametable_plain<false>(c, p);
     if (s <= 2 && 2 < e) fetch_attribute_plain(c, p);
     if (s <= 4 && 4 < e) fetch_pattern_lo_plain<false>(c, p);

@@ -475,6 +475,10 @@ inline void evaluation_sync(PpuState& p) {
 // Dots 257-320 of a visible or the pre-render line with rendering on: the
 // eight slots load from secondary OAM (OAMADDR held at 0 meanwhile).
 void sprite_fetch_dot(Console& c, PpuState& p, int line, int d);
+// A slot's two pattern fetches (dots 4 and 6 of its eight), OAMADDR left
+// to the caller.
+void sprite_fetch_low(Console& c, PpuState& p, int line, int slot);
+void sprite_fetch_high(Console& c, PpuState& p, int line, int slot);
 
 // The plain dot sequence for one dot (never takes a fast path).
 void general_dot(Console& c);
