@@ -321,7 +321,7 @@ inline bool pipeline_settled(const PpuState& p) { return !(p.mask_delay | p.oam_
 
 // ---- owed dots (exact mode) ----
 // On a visible line of a board without fetch hooks whose reads cannot
-// switch anything, the cycles of dots 9-255 only count their dots, and the
+// switch anything, the cycles of dots 2-255 only count their dots, and the
 // dots are drawn later in one loop (owed_dots_run), before anything can see
 // or change what they use: a picture-unit register access or peek, a CPU
 // write at $4016 and up (board and port writes may switch pattern or
@@ -337,7 +337,7 @@ inline bool board_reads_quiet(const Console& c) {
 
 // A board whose only fetch watcher is the MMC3 counter's may owe dots too
 // while the watcher last saw A12 at the background pattern table's level:
-// of dots 9-255 only the background pattern fetches tell it their address,
+// of dots 2-255 only the background pattern fetches tell it their address,
 // all at that level (a $2000 write first brings the owed dots up to date),
 // so each of those notices would leave the counter and its filter as they
 // are.
@@ -346,7 +346,7 @@ inline bool fetch_notices_idle(const Console& c) {
            mmc3_a12_high(c) == ((c.m.ppu.ctrl & 0x10) != 0);
 }
 
-// Starts owing the dots of this CPU cycle (d in 9-253, rendering on, no
+// Starts owing the dots of this CPU cycle (d in 2-253, rendering on, no
 // fetch hooks or idle ones, no tile features, pipeline settled); false when
 // it may not. The sprite slots' clock must not reach its end by dot 255.
 inline bool owe_dots(Console& c) {
@@ -465,7 +465,11 @@ void prefetch_fetch_three(Console& c) {
 template <int P, bool kHooks>
 void left_fetch_three(Console& c) {
     if (tile_features_on(c)) return dots_three(c);
-    left_three<P, kHooks>(c);
+    if constexpr (kHooks) {
+        if (!fetch_notices_idle(c) || !owe_dots(c)) left_three<P, true>(c);
+    } else if (!owe_dots(c)) {
+        left_three<P, false>(c);
+    }
 }
 
 template <bool kHooks>
@@ -591,7 +595,7 @@ void owed_dots_run(Console& c) {
     PpuState& p = c.m.ppu;
     const int from = p.owed_from, to = p.dot;  // dots from .. to - 1
     // The fields come back with a loaded state: draw only inside the line.
-    const bool valid = in_line(p) && from >= 9 && from <= to && to <= 256 &&
+    const bool valid = in_line(p) && from >= 2 && from <= to && to <= 256 &&
                        p.sprite_clock + static_cast<unsigned>(to - from) <= kSpriteClockEnd;
     p.owed_from = 0;
     p.line_target = 0;
@@ -606,7 +610,17 @@ void owed_dots_run(Console& c) {
     uint16_t cells[32];
     for (unsigned i = 0; i < 32; i++) cells[i] = static_cast<uint16_t>((p.palette[i] & style.colour_mask) | style.emphasis);
     int d = from;
-    if (const int phase = (d - 1) & 7) {
+    if (d < 9) {
+        // Columns 1-7, under the left-column masks. Dot 1 has no fetch or
+        // shift, so dots 2-8 are phases 1-7 of the first tile.
+        uint8_t left = mask;
+        if (!(mask & 0x02)) left &= static_cast<uint8_t>(~0x08);
+        if (!(mask & 0x04)) left &= static_cast<uint8_t>(~0x10);
+        const int end = to < 9 ? to : 9;
+        if (d < end) owed_span(c, p, x, k, fine_shift, left, cells, out, d - 1, end - 1);
+        d = end;
+    }
+    if (const int phase = (d - 1) & 7; phase && d < to) {
         const int end = to - d < 8 - phase ? phase + (to - d) : 8;
         owed_span(c, p, x, k, fine_shift, mask, cells, out, phase, end);
         d += end - phase;
