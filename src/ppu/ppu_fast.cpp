@@ -247,16 +247,21 @@ using CycleFn = void (*)(Console&);
     {fn<0, hooks>, fn<1, hooks>, fn<2, hooks>, fn<3, hooks>, fn<4, hooks>, fn<5, hooks>, fn<6, hooks>, \
      fn<7, hooks>}
 
-template <int P, bool kHooks>
+template <int P, bool kHooks, bool kLeft = false>
 void visible_single(Console& c) {
     PpuState& p = c.m.ppu;
     const int d = p.dot;
-    const uint16_t cell = visible_dot<P, kHooks>(c, p, d, cell_style(c, p.mask));
+    const uint16_t cell = visible_dot<P, kHooks, kLeft>(c, p, d, cell_style(c, p.mask));
     p.dot = d + 1;
     if (uint16_t* frame = c.current_frame) frame[p.scanline * 256 + (d - 1)] = cell;
 }
+template <int P, bool kHooks>
+void left_single(Console& c) {
+    visible_single<P, kHooks, true>(c);
+}
 // [hooks present][(dot - 1) mod 8]
 const CycleFn kVisibleSingle[2][8] = {VELTO_PHASES(visible_single, false), VELTO_PHASES(visible_single, true)};
+const CycleFn kLeftSingle[2][8] = {VELTO_PHASES(left_single, false), VELTO_PHASES(left_single, true)};
 #undef VELTO_PHASES
 
 // Whether the board has any of the background fetch hooks.
@@ -415,16 +420,78 @@ void owed_span(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_
     if (e == 8) increment_coarse_x(p);
 }
 
+// Dots 0, 1, 256, 257 and 338-340 of a visible line with rendering on,
+// the pipeline settled and no tile features: general_dot's steps for each
+// of them alone. The sprite evaluation is left to evaluation_catch_up, as
+// on the other visible dots, except where the line's evaluation starts
+// (dot 1) and where the slots start loading from it (dot 257). False when
+// the dot needs general_dot.
+inline bool edge_dot(Console& c, PpuState& p, int d) {
+    const int line = p.scanline;
+    switch (d) {
+        case 0:
+            if (p.sprite_x_pending) return false;
+            p.ppu_dot_count++;
+            if (c.links.scanline) c.links.scanline(c, line, p.mask & kRenderBits);
+            p.dot = 1;
+            return true;
+        case 1: {
+            // Dot 1's own evaluation step (an odd dot of the clear) does nothing.
+            p.ppu_dot_count++;
+            p.eval_next = 2;
+            const uint16_t cell = pixel_any(c, p, 0, sprite_step(p));
+            if (uint16_t* frame = c.current_frame) frame[line * 256] = cell;
+            p.dot = 2;
+            return true;
+        }
+        case 256: {
+            const uint16_t cell = visible_dot<7, true, true>(c, p, 256, cell_style(c, p.mask));
+            increment_y(p);
+            if (uint16_t* frame = c.current_frame) frame[line * 256 + 255] = cell;
+            p.dot = 257;
+            return true;
+        }
+        case 257: {
+            p.ppu_dot_count++;
+            if (p.eval_next < 257) evaluation_catch_up(p, line, 256);
+            p.eval_next = 258;
+            set_bg_shifters(p, reloaded(p, shifted(bg_shifters(p))));
+            fetch_nametable_plain(c, p);
+            p.v = static_cast<uint16_t>((p.v & ~0x041Fu) | (p.t & 0x041F));
+            sprite_fetch_dot(c, p, line, 257);
+            p.dot = 258;
+            return true;
+        }
+        case 338:
+            p.ppu_dot_count++;
+            p.dot = 339;
+            return true;
+        case 339:
+            p.ppu_dot_count++;
+            p.sprite_x_pending = 0;
+            p.dot = 340;
+            return true;
+        case 340:
+            // A visible line is never the frame's last.
+            p.ppu_dot_count++;
+            p.dot = 0;
+            p.scanline = line + 1;
+            return true;
+        default: return false;
+    }
+}
+
 // One dot, through the single-dot fast step when it applies.
 inline void any_dot(Console& c) {
     PpuState& p = c.m.ppu;
     if (p.owed_from) owed_dots_run(c);
     const int d = p.dot;
     if (c.fast_ppu && p.scanline < 240 && d >= 1 && d <= 256 && line_dot(c)) return;
-    if (!c.exact_ppu_only && p.scanline < 240 && d >= 9 && d <= 255 && (p.mask & kRenderBits) &&
-        pipeline_settled(p) && !tile_features_on(c)) {
-        kVisibleSingle[fetch_hooks(c)][(d - 1) & 7](c);
-        return;
+    if (!c.exact_ppu_only && p.scanline < 240 && (p.mask & kRenderBits) && pipeline_settled(p) &&
+        !tile_features_on(c)) {
+        if (d >= 9 && d <= 255) return kVisibleSingle[fetch_hooks(c)][(d - 1) & 7](c);
+        if (d >= 2 && d <= 8) return kLeftSingle[fetch_hooks(c)][(d - 1) & 7](c);
+        if (edge_dot(c, p, d)) return;
     }
     general_dot(c);
 }
