@@ -315,6 +315,17 @@ void sprite_fetch_three(Console& c) {
     p.dot = d + 3;
 }
 
+// The same on the pre-render line, where dots 280-304 also copy the
+// vertical bits of t into v (after the dot's own step, as general_dot has it).
+template <int S, bool kHooks>
+void prerender_sprite_three(Console& c) {
+    PpuState& p = c.m.ppu;
+    const int d = p.dot;
+    sprite_fetch_three<S, kHooks>(c);
+    for (int dd = d; dd < d + 3; dd++)
+        if (dd >= 280 && dd <= 304) p.v = static_cast<uint16_t>((p.v & ~0x7BE0u) | (p.t & 0x7BE0));
+}
+
 // The board's per-tile features need the plain sequence.
 inline bool tile_features_on(const Console& c) {
     return (c.m.cart.split_active && c.links.split_tile_source) || (c.m.cart.ext_attribute && c.m.ppu.ext_ram_offset);
@@ -557,6 +568,8 @@ constexpr CycleFn kLeftFetch[2][8] = {VELTO_PHASES(left_fetch_three, false), VEL
 // [hooks present][(dot - 257) mod 8]
 constexpr CycleFn kSpriteFetch[2][8] = {VELTO_PHASES(sprite_fetch_three, false),
                                         VELTO_PHASES(sprite_fetch_three, true)};
+constexpr CycleFn kPrerenderSprite[2][8] = {VELTO_PHASES(prerender_sprite_three, false),
+                                            VELTO_PHASES(prerender_sprite_three, true)};
 #undef VELTO_PHASES
 
 // The routine for each first dot of a CPU cycle (0-340), by kind of line.
@@ -600,7 +613,28 @@ constexpr CycleRow quiet_row() {
     return r;
 }
 
+// The pre-render line with rendering on: the fetches of a visible line
+// without its pixels and sprite evaluation. Dot 1 clears the flags, and
+// dots 338-340 hold the odd frame's skipped dot; they and dots 254-257 run
+// one at a time.
+constexpr CycleRow prerender_row(int hooks) {
+    CycleRow r{};
+    for (int d = 0; d < 341; d++) {
+        const int phase = (d - 1) & 7;
+        if ((d >= 2 && d <= 253) || (d >= 321 && d <= 335))
+            r[d] = kPrefetchFetch[hooks][phase];
+        else if (d >= 258 && d <= 318)
+            r[d] = kPrerenderSprite[hooks][(d - 257) & 7];
+        else if (d >= 319 && d <= 320)
+            r[d] = hooks ? tail_fetch_three<true> : tail_fetch_three<false>;
+        else
+            r[d] = dots_three;
+    }
+    return r;
+}
+
 constexpr CycleRow kRenderedRow[2] = {rendered_row(0), rendered_row(1)};
+constexpr CycleRow kPrerenderRow[2] = {prerender_row(0), prerender_row(1)};
 constexpr CycleRow kBlankRow = blank_row();
 constexpr CycleRow kQuietRow = quiet_row();
 
@@ -641,6 +675,8 @@ void ppu_run_cycle(Console& c) {
         }
         else if (line != c.timing->prerender_line)
             kQuietRow[d](c);
+        else if (p.mask & kRenderBits)
+            kPrerenderRow[fetch_hooks(c)][d](c);
         else
             dots_three(c);
     } else {
