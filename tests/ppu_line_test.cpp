@@ -241,12 +241,12 @@ TEST(PpuLine, LineFieldsOfAStateNeverReachOutsideThePicture) {
 }
 
 // Exact mode's owed dots come back with a loaded state too: fields that
-// name another line or dots outside 9-255 are dropped, nothing is drawn.
+// name another line or dots outside 2-255 are dropped, nothing is drawn.
 TEST(PpuLine, OwedDotsOfAStateNeverReachOutsideThePicture) {
     struct Case {
         int line, dot, owed_from;
     };
-    const Case cases[] = {{241, 1, 9}, {20, 100, 200}, {20, 100, 3}, {239, 300, 250}};
+    const Case cases[] = {{241, 1, 9}, {20, 100, 200}, {20, 100, 1}, {239, 300, 250}};
     for (const Case& k : cases) {
         PpuFixture f;
         f.write(1, 0x1E);

@@ -326,6 +326,8 @@ TEST_P(PpuFastPaths, MatchPlainDotsWithIrqFromA12) { run_differential(GetParam()
 const DiffCase kDiffRoms[] = {
     {"sprite_hit_tests_2005.10.05/09.timing_basics.nes", REGION_NTSC, 200},
     {"sprite_hit_tests_2005.10.05/11.edge_timing.nes", REGION_NTSC, 200},
+    // Sprite 0 hits under the left-column masks: owed dots start at dot 2.
+    {"sprite_hit_tests_2005.10.05/05.left_clip.nes", REGION_NTSC, 200},
     {"sprite_overflow_tests/3.Timing.nes", REGION_NTSC, 200},
     {"sprite_overflow_tests/4.Obscure.nes", REGION_NTSC, 200},
     {"ppu_vbl_nmi/rom_singles/10-even_odd_timing.nes", REGION_NTSC, 300},

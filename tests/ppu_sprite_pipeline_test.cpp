@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "ppu/ppu_internal.h"
 #include "ppu_test_fixture.h"
 
 namespace {
@@ -372,4 +373,35 @@ TEST(PpuSpritePipeline, StatusReadAcrossTheClearingDot) {
     h.run_to(h.c.timing->prerender_line, 2);
     h.p.status = 0x60;
     EXPECT_EQ(h.read(2) & 0xE0, 0x60);  // set after the clear: kept
+}
+
+// The evaluation's catch-up over runs of dots leaves the same state as its
+// steps dot by dot: sparse, dense and misaligned entries in range, both
+// sprite heights, any start address, caught up in chunks of any size.
+TEST(PpuSpritePipeline, EvaluationCatchUpMatchesDotByDot) {
+    uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 24;
+    };
+    for (int round = 0; round < 3000; round++) {
+        PpuState dots{};
+        const int line = static_cast<int>(next() % 240);
+        const unsigned density = round % 4;  // in range: none, few, many, most
+        for (int i = 0; i < 256; i++) {
+            const bool near = density && next() % 8 < density * 2;
+            dots.oam[i] = static_cast<uint8_t>(near ? line - static_cast<int>(next() % 18) + 1 : next());
+        }
+        dots.ctrl = (round & 8) ? 0x20 : 0;
+        dots.oam_addr = static_cast<uint8_t>((round & 16) ? next() : 0);
+        PpuState caught = dots;
+        for (int d = 1; d <= 256; d++) ppu::sprite_evaluation_dot(dots, line, d);
+        caught.eval_next = 1;
+        for (int upto = 0; upto < 256;) {
+            upto += 1 + static_cast<int>(next() % 48);
+            ppu::evaluation_catch_up(caught, line, upto > 256 ? 256 : upto);
+        }
+        dots.eval_next = caught.eval_next;  // only the catch-up keeps it
+        ASSERT_EQ(std::memcmp(&dots, &caught, sizeof dots), 0) << "round " << round << " line " << line;
+    }
 }

@@ -247,16 +247,21 @@ using CycleFn = void (*)(Console&);
     {fn<0, hooks>, fn<1, hooks>, fn<2, hooks>, fn<3, hooks>, fn<4, hooks>, fn<5, hooks>, fn<6, hooks>, \
      fn<7, hooks>}
 
-template <int P, bool kHooks>
+template <int P, bool kHooks, bool kLeft = false>
 void visible_single(Console& c) {
     PpuState& p = c.m.ppu;
     const int d = p.dot;
-    const uint16_t cell = visible_dot<P, kHooks>(c, p, d, cell_style(c, p.mask));
+    const uint16_t cell = visible_dot<P, kHooks, kLeft>(c, p, d, cell_style(c, p.mask));
     p.dot = d + 1;
     if (uint16_t* frame = c.current_frame) frame[p.scanline * 256 + (d - 1)] = cell;
 }
+template <int P, bool kHooks>
+void left_single(Console& c) {
+    visible_single<P, kHooks, true>(c);
+}
 // [hooks present][(dot - 1) mod 8]
 const CycleFn kVisibleSingle[2][8] = {VELTO_PHASES(visible_single, false), VELTO_PHASES(visible_single, true)};
+const CycleFn kLeftSingle[2][8] = {VELTO_PHASES(left_single, false), VELTO_PHASES(left_single, true)};
 #undef VELTO_PHASES
 
 // Whether the board has any of the background fetch hooks.
@@ -285,7 +290,12 @@ inline __attribute__((always_inline)) void sprite_fetch_step(Console& c, PpuStat
         set_phase<kHooks>(c.m, static_cast<uint8_t>(i));
         p.ppu_dot_count = count + static_cast<uint64_t>(i) + 1;
         p.dot = d + i;
-        sprite_fetch_dot(c, p, p.scanline, d + i);
+        p.oam_addr = 0;
+        const int slot = (d + i - 257) >> 3;
+        if constexpr (S == 4)
+            sprite_fetch_low(c, p, p.scanline, slot);
+        else
+            sprite_fetch_high(c, p, p.scanline, slot);
     } else {
         p.oam_addr = 0;
     }
@@ -305,6 +315,17 @@ void sprite_fetch_three(Console& c) {
     p.dot = d + 3;
 }
 
+// The same on the pre-render line, where dots 280-304 also copy the
+// vertical bits of t into v (after the dot's own step, as general_dot has it).
+template <int S, bool kHooks>
+void prerender_sprite_three(Console& c) {
+    PpuState& p = c.m.ppu;
+    const int d = p.dot;
+    sprite_fetch_three<S, kHooks>(c);
+    for (int dd = d; dd < d + 3; dd++)
+        if (dd >= 280 && dd <= 304) p.v = static_cast<uint16_t>((p.v & ~0x7BE0u) | (p.t & 0x7BE0));
+}
+
 // The board's per-tile features need the plain sequence.
 inline bool tile_features_on(const Console& c) {
     return (c.m.cart.split_active && c.links.split_tile_source) || (c.m.cart.ext_attribute && c.m.ppu.ext_ram_offset);
@@ -316,7 +337,7 @@ inline bool pipeline_settled(const PpuState& p) { return !(p.mask_delay | p.oam_
 
 // ---- owed dots (exact mode) ----
 // On a visible line of a board without fetch hooks whose reads cannot
-// switch anything, the cycles of dots 9-255 only count their dots, and the
+// switch anything, the cycles of dots 2-255 only count their dots, and the
 // dots are drawn later in one loop (owed_dots_run), before anything can see
 // or change what they use: a picture-unit register access or peek, a CPU
 // write at $4016 and up (board and port writes may switch pattern or
@@ -332,7 +353,7 @@ inline bool board_reads_quiet(const Console& c) {
 
 // A board whose only fetch watcher is the MMC3 counter's may owe dots too
 // while the watcher last saw A12 at the background pattern table's level:
-// of dots 9-255 only the background pattern fetches tell it their address,
+// of dots 2-255 only the background pattern fetches tell it their address,
 // all at that level (a $2000 write first brings the owed dots up to date),
 // so each of those notices would leave the counter and its filter as they
 // are.
@@ -341,7 +362,7 @@ inline bool fetch_notices_idle(const Console& c) {
            mmc3_a12_high(c) == ((c.m.ppu.ctrl & 0x10) != 0);
 }
 
-// Starts owing the dots of this CPU cycle (d in 9-253, rendering on, no
+// Starts owing the dots of this CPU cycle (d in 2-253, rendering on, no
 // fetch hooks or idle ones, no tile features, pipeline settled); false when
 // it may not. The sprite slots' clock must not reach its end by dot 255.
 inline bool owe_dots(Console& c) {
@@ -377,6 +398,11 @@ inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigne
 #pragma GCC unroll 8
         for (int i = 0; i < 8; i++)
             out[i] = cells[composed_index(p, (bg >> (8 * i)) & 0xFF, true, k + static_cast<unsigned>(i))];
+    } else if (bg == (bg & 0xFF) * 0x0101010101010101ull) {
+        // One colour across the tile (a blank one, most often): two stores.
+        const uint64_t four = cells[bg & 0xFF] * 0x0001000100010001ull;
+        std::memcpy(out, &four, sizeof four);
+        std::memcpy(out + 4, &four, sizeof four);
     } else {
 #pragma GCC unroll 8
         for (int i = 0; i < 8; i++) out[i] = cells[(bg >> (8 * i)) & 0xFF];
@@ -391,17 +417,79 @@ inline void owed_tile(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigne
 // the latches for the next reload (and v), so they may follow them.
 void owed_span(Console& c, PpuState& p, uint64_t& x, unsigned& k, unsigned fine_shift, uint8_t mask,
                const uint16_t* cells, uint16_t*& out, int s, int e) {
-    for (int phase = s; phase < e; phase++) {
-        x = shifted(x);
-        if (phase == 0) x = reloaded(p, x);
-        const unsigned bg = (mask & 0x08) ? background_index_of(x, fine_shift) : 0;
-        *out++ = cells[composed_index(p, bg, mask & 0x10, k++)];
-    }
+    x = shifted(x);
+    if (s == 0) x = reloaded(p, x);
+    // As in a whole tile: bit 7 of each lane of the window is dot s's bit.
+    const uint64_t bg = (mask & 0x08) ? background_indices(x >> (fine_shift - 7)) : 0;
+    const int n = e - s;
+    for (int i = 0; i < n; i++) *out++ = cells[composed_index(p, (bg >> (8 * i)) & 0xFF, mask & 0x10, k++)];
+    if (n > 1) x = shifted_by(x, static_cast<unsigned>(n - 1));
     if (s == 0) fetch_nametable_plain<false>(c, p);
     if (s <= 2 && 2 < e) fetch_attribute_plain(c, p);
     if (s <= 4 && 4 < e) fetch_pattern_lo_plain<false>(c, p);
     if (s <= 6 && 6 < e) fetch_pattern_hi_plain<false>(c, p);
     if (e == 8) increment_coarse_x(p);
+}
+
+// Dots 0, 1, 256, 257 and 338-340 of a visible line with rendering on,
+// the pipeline settled and no tile features: general_dot's steps for each
+// of them alone. The sprite evaluation is left to evaluation_catch_up, as
+// on the other visible dots, except where the line's evaluation starts
+// (dot 1) and where the slots start loading from it (dot 257). False when
+// the dot needs general_dot.
+inline bool edge_dot(Console& c, PpuState& p, int d) {
+    const int line = p.scanline;
+    switch (d) {
+        case 0:
+            if (p.sprite_x_pending) return false;
+            p.ppu_dot_count++;
+            if (c.links.scanline) c.links.scanline(c, line, p.mask & kRenderBits);
+            p.dot = 1;
+            return true;
+        case 1: {
+            // Dot 1's own evaluation step (an odd dot of the clear) does nothing.
+            p.ppu_dot_count++;
+            p.eval_next = 2;
+            const uint16_t cell = pixel_any(c, p, 0, sprite_step(p));
+            if (uint16_t* frame = c.current_frame) frame[line * 256] = cell;
+            p.dot = 2;
+            return true;
+        }
+        case 256: {
+            const uint16_t cell = visible_dot<7, true, true>(c, p, 256, cell_style(c, p.mask));
+            increment_y(p);
+            if (uint16_t* frame = c.current_frame) frame[line * 256 + 255] = cell;
+            p.dot = 257;
+            return true;
+        }
+        case 257: {
+            p.ppu_dot_count++;
+            if (p.eval_next < 257) evaluation_catch_up(p, line, 256);
+            p.eval_next = 258;
+            set_bg_shifters(p, reloaded(p, shifted(bg_shifters(p))));
+            fetch_nametable_plain(c, p);
+            p.v = static_cast<uint16_t>((p.v & ~0x041Fu) | (p.t & 0x041F));
+            sprite_fetch_dot(c, p, line, 257);
+            p.dot = 258;
+            return true;
+        }
+        case 338:
+            p.ppu_dot_count++;
+            p.dot = 339;
+            return true;
+        case 339:
+            p.ppu_dot_count++;
+            p.sprite_x_pending = 0;
+            p.dot = 340;
+            return true;
+        case 340:
+            // A visible line is never the frame's last.
+            p.ppu_dot_count++;
+            p.dot = 0;
+            p.scanline = line + 1;
+            return true;
+        default: return false;
+    }
 }
 
 // One dot, through the single-dot fast step when it applies.
@@ -410,10 +498,11 @@ inline void any_dot(Console& c) {
     if (p.owed_from) owed_dots_run(c);
     const int d = p.dot;
     if (c.fast_ppu && p.scanline < 240 && d >= 1 && d <= 256 && line_dot(c)) return;
-    if (!c.exact_ppu_only && p.scanline < 240 && d >= 9 && d <= 255 && (p.mask & kRenderBits) &&
-        pipeline_settled(p) && !tile_features_on(c)) {
-        kVisibleSingle[fetch_hooks(c)][(d - 1) & 7](c);
-        return;
+    if (!c.exact_ppu_only && p.scanline < 240 && (p.mask & kRenderBits) && pipeline_settled(p) &&
+        !tile_features_on(c)) {
+        if (d >= 9 && d <= 255) return kVisibleSingle[fetch_hooks(c)][(d - 1) & 7](c);
+        if (d >= 2 && d <= 8) return kLeftSingle[fetch_hooks(c)][(d - 1) & 7](c);
+        if (edge_dot(c, p, d)) return;
     }
     general_dot(c);
 }
@@ -454,7 +543,11 @@ void prefetch_fetch_three(Console& c) {
 template <int P, bool kHooks>
 void left_fetch_three(Console& c) {
     if (tile_features_on(c)) return dots_three(c);
-    left_three<P, kHooks>(c);
+    if constexpr (kHooks) {
+        if (!fetch_notices_idle(c) || !owe_dots(c)) left_three<P, true>(c);
+    } else if (!owe_dots(c)) {
+        left_three<P, false>(c);
+    }
 }
 
 template <bool kHooks>
@@ -475,6 +568,8 @@ constexpr CycleFn kLeftFetch[2][8] = {VELTO_PHASES(left_fetch_three, false), VEL
 // [hooks present][(dot - 257) mod 8]
 constexpr CycleFn kSpriteFetch[2][8] = {VELTO_PHASES(sprite_fetch_three, false),
                                         VELTO_PHASES(sprite_fetch_three, true)};
+constexpr CycleFn kPrerenderSprite[2][8] = {VELTO_PHASES(prerender_sprite_three, false),
+                                            VELTO_PHASES(prerender_sprite_three, true)};
 #undef VELTO_PHASES
 
 // The routine for each first dot of a CPU cycle (0-340), by kind of line.
@@ -518,7 +613,28 @@ constexpr CycleRow quiet_row() {
     return r;
 }
 
+// The pre-render line with rendering on: the fetches of a visible line
+// without its pixels and sprite evaluation. Dot 1 clears the flags, and
+// dots 338-340 hold the odd frame's skipped dot; they and dots 254-257 run
+// one at a time.
+constexpr CycleRow prerender_row(int hooks) {
+    CycleRow r{};
+    for (int d = 0; d < 341; d++) {
+        const int phase = (d - 1) & 7;
+        if ((d >= 2 && d <= 253) || (d >= 321 && d <= 335))
+            r[d] = kPrefetchFetch[hooks][phase];
+        else if (d >= 258 && d <= 318)
+            r[d] = kPrerenderSprite[hooks][(d - 257) & 7];
+        else if (d >= 319 && d <= 320)
+            r[d] = hooks ? tail_fetch_three<true> : tail_fetch_three<false>;
+        else
+            r[d] = dots_three;
+    }
+    return r;
+}
+
 constexpr CycleRow kRenderedRow[2] = {rendered_row(0), rendered_row(1)};
+constexpr CycleRow kPrerenderRow[2] = {prerender_row(0), prerender_row(1)};
 constexpr CycleRow kBlankRow = blank_row();
 constexpr CycleRow kQuietRow = quiet_row();
 
@@ -540,18 +656,27 @@ void ppu_run_cycle(Console& c) {
         if (static_cast<unsigned>(p.dot - 1) < 254u && line_three(c)) return;
     }
     const unsigned d = static_cast<unsigned>(p.dot);
+    // Owed dots only count; dots_three draws them from dot 254 on. Owing
+    // started on a rendered visible line with the pipeline settled, and
+    // whatever could change that (a register access, a write at $4016 and
+    // up, another dot) draws them first, so no other test is needed.
+    if (p.owed_from && d <= 253u && p.scanline < 240) {
+        counters_three(m);
+        m.dot_phase = 2;
+        return;
+    }
     if (!c.exact_ppu_only && pipeline_settled(p) && d <= 340u) {
         const int line = p.scanline;
         if (line < 240) {
             if (!(p.mask & kRenderBits))
                 kBlankRow[d](c);
-            else if (p.owed_from && d <= 253)
-                counters_three(m);  // owed dots only count; dots_three draws them from dot 254 on
             else
                 kRenderedRow[fetch_hooks(c)][d](c);
         }
         else if (line != c.timing->prerender_line)
             kQuietRow[d](c);
+        else if (p.mask & kRenderBits)
+            kPrerenderRow[fetch_hooks(c)][d](c);
         else
             dots_three(c);
     } else {
@@ -573,7 +698,7 @@ void owed_dots_run(Console& c) {
     PpuState& p = c.m.ppu;
     const int from = p.owed_from, to = p.dot;  // dots from .. to - 1
     // The fields come back with a loaded state: draw only inside the line.
-    const bool valid = in_line(p) && from >= 9 && from <= to && to <= 256 &&
+    const bool valid = in_line(p) && from >= 2 && from <= to && to <= 256 &&
                        p.sprite_clock + static_cast<unsigned>(to - from) <= kSpriteClockEnd;
     p.owed_from = 0;
     p.line_target = 0;
@@ -588,7 +713,17 @@ void owed_dots_run(Console& c) {
     uint16_t cells[32];
     for (unsigned i = 0; i < 32; i++) cells[i] = static_cast<uint16_t>((p.palette[i] & style.colour_mask) | style.emphasis);
     int d = from;
-    if (const int phase = (d - 1) & 7) {
+    if (d < 9) {
+        // Columns 1-7, under the left-column masks. Dot 1 has no fetch or
+        // shift, so dots 2-8 are phases 1-7 of the first tile.
+        uint8_t left = mask;
+        if (!(mask & 0x02)) left &= static_cast<uint8_t>(~0x08);
+        if (!(mask & 0x04)) left &= static_cast<uint8_t>(~0x10);
+        const int end = to < 9 ? to : 9;
+        if (d < end) owed_span(c, p, x, k, fine_shift, left, cells, out, d - 1, end - 1);
+        d = end;
+    }
+    if (const int phase = (d - 1) & 7; phase && d < to) {
         const int end = to - d < 8 - phase ? phase + (to - d) : 8;
         owed_span(c, p, x, k, fine_shift, mask, cells, out, phase, end);
         d += end - phase;

@@ -7,6 +7,10 @@
 
 #include "core/console.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 namespace ppu {
 
 constexpr uint8_t kRenderBits = 0x18;            // mask: background | sprites
@@ -371,6 +375,30 @@ inline void sprite_evaluation_dot(PpuState& p, int line, int d) {
         overflow_dot(p);
 }
 
+// Of the n entries after the one at OAM address a, the index of the first
+// whose byte in a's lane (masked by keep) is a Y in range of the line, or n
+// when none is (the caller keeps 4 * n <= 0xFF - a).
+inline unsigned first_in_range(const PpuState& p, unsigned a, unsigned n, int line, unsigned height, uint8_t keep) {
+    unsigned i = 0;
+#if defined(__SSE2__)
+    // Eight entries at once: two loads ending on the eighth entry's byte,
+    // which sits in the top byte of each 32-bit lane.
+    const __m128i kept = _mm_set1_epi32(keep), lines = _mm_set1_epi16(static_cast<int16_t>(line));
+    const __m128i heights = _mm_set1_epi16(static_cast<int16_t>(height)), minus_one = _mm_set1_epi16(-1);
+    for (; i + 8 <= n; i += 8) {
+        const uint8_t* from = p.oam + a + 4 * i + 1;
+        const __m128i lo = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), 24), kept);
+        const __m128i hi =
+            _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)), 24), kept);
+        const __m128i row = _mm_sub_epi16(lines, _mm_packs_epi32(lo, hi));
+        const __m128i in = _mm_and_si128(_mm_cmpgt_epi16(row, minus_one), _mm_cmplt_epi16(row, heights));
+        if (const int bits = _mm_movemask_epi8(in)) return i + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(bits))) / 2;
+    }
+#endif
+    while (i < n && static_cast<unsigned>(line - (p.oam[a + 4 * (i + 1)] & keep)) >= height) i++;
+    return i;
+}
+
 // Runs the evaluation steps the fast paths skipped, for dots eval_next to
 // `upto` of visible line `line` (all of them rendered dots: the fast paths
 // run only with rendering on). Same steps as dot by dot; the clear of
@@ -444,12 +472,14 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
                 d += 6;
                 continue;
             }
-            while (a + 4 <= 0xFF && d + 2 <= last_read) {
-                const uint8_t next = static_cast<uint8_t>(p.oam[a + 4] & keep);
-                if (static_cast<unsigned>(line - next) < height) break;
-                a += 4;
-                d += 2;
-                value = next;
+            // At most n more entries: up to the end of OAM and the last dot.
+            const unsigned by_address = (0xFFu - a) / 4, by_dots = static_cast<unsigned>(last_read - d) / 2;
+            const unsigned n = by_address < by_dots ? by_address : by_dots;
+            const unsigned skipped = first_in_range(p, a, n, line, height, static_cast<uint8_t>(keep));
+            if (skipped) {
+                a += 4 * skipped;
+                d += 2 * static_cast<int>(skipped);
+                value = static_cast<uint8_t>(p.oam[a] & keep);
             }
             p.oam_latch = value;
             p.secondary_oam[p.sec_addr] = value;
@@ -471,6 +501,10 @@ inline void evaluation_sync(PpuState& p) {
 // Dots 257-320 of a visible or the pre-render line with rendering on: the
 // eight slots load from secondary OAM (OAMADDR held at 0 meanwhile).
 void sprite_fetch_dot(Console& c, PpuState& p, int line, int d);
+// A slot's two pattern fetches (dots 4 and 6 of its eight), OAMADDR left
+// to the caller.
+void sprite_fetch_low(Console& c, PpuState& p, int line, int slot);
+void sprite_fetch_high(Console& c, PpuState& p, int line, int slot);
 
 // The plain dot sequence for one dot (never takes a fast path).
 void general_dot(Console& c);

@@ -296,60 +296,67 @@ void start_vertical_blank(Console& c, PpuState& p) {
     if (c.handoff) c.current_frame = publish_frame(*c.handoff);
 }
 
+// The range test is made again at a slot's fetches, against the line
+// counter's low eight bits: on the pre-render line whatever secondary OAM
+// still holds can be in range of it and appear on line 0. Returns the row
+// within the sprite, height or more when out of range.
+inline unsigned slot_row(const PpuState& p, int line, int slot) {
+    return static_cast<unsigned>((line & 0xFF) - p.secondary_oam[slot * 4]);
+}
+
 }  // namespace
 
-void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
-    p.oam_addr = 0;
-    const int slot = (d - 257) >> 3;
-    const int sub = (d - 257) & 7;
-    if (sub != 4 && sub != 6) {
-        if (d == 257) start_slot_line(p);
-        return;
-    }
-    if (sub == 4) {
-        // The slot is replaced from here on.
-        if (slot == 0) p.sprite0_line = p.sprite0_next;
-        const uint8_t bit = static_cast<uint8_t>(1u << slot);
-        p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range & ~bit);
-        if (p.slot_stale & bit) {
-            p.slot_stale = static_cast<uint8_t>(p.slot_stale & ~bit);
-            if (p.stale_shown) place_slots(c, p);
-        }
+void sprite_fetch_low(Console& c, PpuState& p, int line, int slot) {
+    // The slot is replaced from here on.
+    if (slot == 0) p.sprite0_line = p.sprite0_next;
+    const uint8_t bit = static_cast<uint8_t>(1u << slot);
+    p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range & ~bit);
+    if (p.slot_stale & bit) {
+        p.slot_stale = static_cast<uint8_t>(p.slot_stale & ~bit);
+        if (p.stale_shown) place_slots(c, p);
     }
     const uint8_t* s = &p.secondary_oam[slot * 4];
     const unsigned height = sprite_height(p);
-    // The range test is made again here, against the line counter's low
-    // eight bits: on the pre-render line whatever secondary OAM still holds
-    // can be in range of it and appear on line 0.
-    unsigned row = static_cast<unsigned>((line & 0xFF) - s[0]);
-    const bool in_range = row < height;
-    if (sub == 4) {
-        unsigned address = empty_sprite_address(p);
-        if (in_range) {
-            const uint8_t tile = s[1];
-            if (s[2] & 0x80) row = height - 1 - row;
-            if (height == 8)
-                address = ((p.ctrl & 0x08u) << 9) | (tile << 4) | row;
-            else
-                address = ((tile & 1u) << 12) | ((tile & 0xFEu) << 4) | ((row & 8u) << 1) | (row & 7u);
-        }
-        p.sprite_fetch_addr[slot] = static_cast<uint16_t>(address);
-        p.sprite_lo_latch = sprite_chr_read(c, address);
-        if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, static_cast<uint16_t>(address));
-        return;
+    unsigned row = slot_row(p, line, slot);
+    unsigned address = empty_sprite_address(p);
+    if (row < height) {
+        const uint8_t tile = s[1];
+        if (s[2] & 0x80) row = height - 1 - row;
+        if (height == 8)
+            address = ((p.ctrl & 0x08u) << 9) | (tile << 4) | row;
+        else
+            address = ((tile & 1u) << 12) | ((tile & 0xFEu) << 4) | ((row & 8u) << 1) | (row & 7u);
     }
+    p.sprite_fetch_addr[slot] = static_cast<uint16_t>(address);
+    p.sprite_lo_latch = sprite_chr_read(c, address);
+    if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, static_cast<uint16_t>(address));
+}
+
+void sprite_fetch_high(Console& c, PpuState& p, int line, int slot) {
     const unsigned address = p.sprite_fetch_addr[slot] + 8u;
     const uint8_t hi = sprite_chr_read(c, address);
     if (c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(address));
-    const uint8_t lo = p.sprite_lo_latch;
-    if (!in_range) return;
+    if (slot_row(p, line, slot) >= sprite_height(p)) return;
+    const uint8_t* s = &p.secondary_oam[slot * 4];
     p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range | (1u << slot));
     p.slot_x[slot] = s[3];
     p.slot_attr[slot] = s[2];
     if (p.stale_shown)
         place_slots(c, p);  // stale slots placed first may not win over an earlier slot
     else
-        place_sprite(p, slot, lo, hi, s[3]);
+        place_sprite(p, slot, p.sprite_lo_latch, hi, s[3]);
+}
+
+void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
+    p.oam_addr = 0;
+    const int slot = (d - 257) >> 3;
+    switch ((d - 257) & 7) {
+        case 4: return sprite_fetch_low(c, p, line, slot);
+        case 6: return sprite_fetch_high(c, p, line, slot);
+        default:
+            if (d == 257) start_slot_line(p);
+            return;
+    }
 }
 
 void general_dot(Console& c) {
