@@ -49,7 +49,22 @@ void settle_background(Console& c, PpuState& p, int upto) {
     const int start = upto >= 32 ? ((upto - 24) & ~7) + 1 : 2;
     // Coarse X stepped at dots 8, 16, ... before `start`.
     p.v = static_cast<uint16_t>(coarse_x_advanced(p.line_start_v, static_cast<unsigned>(start - 1) >> 3));
-    for (int d = start; d <= upto; d++) {
+    int d = start;
+    // Whole tiles, from a reload dot: the reload, the four fetches, eight
+    // shifts in all and the step of coarse X at the tile's last dot.
+    if (((d - 1) & 7) == 0) {
+        for (; d + 7 <= upto; d += 8) {
+            const uint64_t reload = reloaded(p, shifted(bg_shifters(p)));
+            fetch_nametable_plain<false>(c, p);
+            fetch_attribute_plain(c, p);
+            fetch_pattern_lo_plain<false>(c, p);
+            fetch_pattern_hi_plain<false>(c, p);
+            set_bg_shifters(p, shifted_by(reload, 7));
+            increment_coarse_x(p);
+            if (d + 7 == 256) increment_y(p);
+        }
+    }
+    for (; d <= upto; d++) {
         shift_background(p);
         switch ((d - 1) & 7) {
             case 0:
@@ -66,11 +81,26 @@ void settle_background(Console& c, PpuState& p, int upto) {
     }
 }
 
-// The cells of eight background-only columns: one load of their indices.
-inline void background_cells(uint16_t* out, const uint8_t* bg, const uint16_t* cells) {
+// The two-column table for the background cells cells[0-15], rebuilt only
+// when they changed since the last line (palette, greyscale or emphasis).
+const uint32_t* background_pairs(Console& c, const uint16_t* cells) {
+    if (std::memcmp(c.line_pair_cells, cells, sizeof c.line_pair_cells) != 0) {
+        std::memcpy(c.line_pair_cells, cells, sizeof c.line_pair_cells);
+        for (unsigned i = 0; i < 256; i++) c.line_pairs[i] = cells[i & 15] | (static_cast<uint32_t>(cells[i >> 4]) << 16);
+    }
+    return c.line_pairs;
+}
+
+// The cells of eight background-only columns: one load of their indices,
+// four look-ups of two columns each.
+inline void background_cells(uint16_t* out, const uint8_t* bg, const uint32_t* pairs) {
     uint64_t eight;
     std::memcpy(&eight, bg, 8);
-    for (int i = 0; i < 8; i++, eight >>= 8) out[i] = cells[eight & 31];
+    // Byte 2k holds column 2k's index in its low half, column 2k + 1's above.
+    const uint64_t twos = (eight & 0x000F000F000F000Full) | ((eight >> 4) & 0x00F000F000F000F0ull);
+    const uint64_t out4[2] = {pairs[twos & 0xFF] | (static_cast<uint64_t>(pairs[(twos >> 16) & 0xFF]) << 32),
+                              pairs[(twos >> 32) & 0xFF] | (static_cast<uint64_t>(pairs[twos >> 48]) << 32)};
+    std::memcpy(out, out4, 16);
 }
 
 bool sprite_zero_in_window(const PpuState& p) {
@@ -112,7 +142,7 @@ inline void fast_dot(Console& c, PpuState& p, int d) {
     // before it with one comparison (line_quiet).
     int next = p.s0_hit_dot > d ? p.s0_hit_dot : 256;
     if (d < 5 && c.links.ppu_address_seen) next = next < 5 ? next : 5;
-    c.line_quiet_end = next;
+    c.line_quiet_end = d == 256 ? 0 : next;
 }
 
 // The line stops being drawn in one go after the dot that just ran: its
@@ -126,6 +156,7 @@ void leave_line(Console& c, PpuState& p) {
     p.sprite_clock = static_cast<uint16_t>(sprite_clock_after(p, static_cast<unsigned>(done)));
     p.line_target = 0;
     p.s0_hit_dot = 0;
+    c.line_quiet_end = 0;
 }
 
 bool start_line(Console& c, PpuState& p) {
@@ -163,34 +194,40 @@ void draw_line(Console& c) {
     // The line's first two tiles are in the shifters since the prefetch at
     // the end of the previous line (whatever v was then); taking them from
     // there shows them exactly as the dots would.
-    for (unsigned px = 0; px < 16; px++) {
-        const unsigned bit = 15 - px;
-        unsigned colour = ((p.bg_pattern_shift[0] >> bit) & 1) | (((p.bg_pattern_shift[1] >> bit) & 1) << 1);
-        if (colour) colour |= (((p.bg_attribute_shift[0] >> bit) & 1) << 2) | (((p.bg_attribute_shift[1] >> bit) & 1) << 3);
-        work[px] = static_cast<uint8_t>(colour);
-    }
+    const uint64_t shifters = bg_shifters(p);
+    const uint64_t first_two[2] = {background_indices(shifters >> 8), background_indices(shifters)};
+    std::memcpy(work, first_two, 16);
     // The other 31 from v, which points at the third tile since dot 0. That
     // tile's nametable byte was fetched at dot 337 and is still in the latch
-    // (v may have been set since).
-    unsigned v = p.line_start_v;
-    const unsigned base = ((p.ctrl & 0x10u) << 8) | (v >> 12);
-    constexpr uint64_t kLanes = 0x0101010101010101ull;
+    // (v may have been set since). Coarse X runs to 31 in v's nametable and
+    // goes on in the one beside it.
+    const unsigned v = p.line_start_v;
+    const unsigned page = (v >> 10) & 3, name_row = v & 0x3E0, attribute_row = 0x3C0 | ((v >> 4) & 0x38);
+    const unsigned attribute_shift = (v & 0x40) ? 4 : 0;
+    const uint8_t* const* pattern_banks = c.links.chr + ((p.ctrl & 0x10) >> 2);
+    const unsigned fine_y = v >> 12;
+    const uint8_t* names = c.links.nametable[page];
+    unsigned x = v & 0x1F;
+    unsigned nt = p.nt_latch;
     for (int tile = 2; tile < 33; tile++) {
-        const unsigned nt = tile == 2 ? p.nt_latch : nametable_read(c, 0x2000 | (v & 0xFFF));
-        unsigned at = nametable_read(c, 0x23C0 | (v & 0xC00) | ((v >> 4) & 0x38) | ((v >> 2) & 7));
-        if (v & 0x40) at >>= 4;
-        if (v & 0x02) at >>= 2;
-        const unsigned address = base + nt * 16;
-        uint64_t colours = spread(chr_read(c, address)) | (spread(chr_read(c, address + 8)) << 1);
-        const uint64_t opaque = (colours | (colours >> 1)) & kLanes;
+        const unsigned at = names[attribute_row | (x >> 2)] >> (attribute_shift | (x & 2));
+        const uint8_t* pattern = pattern_banks[nt >> 6] + ((nt & 63) << 4) + fine_y;
+        uint64_t colours = spread(pattern[0]) | (spread(pattern[8]) << 1);
+        const uint64_t opaque = (colours | (colours >> 1)) & 0x0101010101010101ull;
         colours |= opaque * ((at & 3) << 2);
         std::memcpy(work + tile * 8, &colours, 8);
-        v = (v & 0x1F) == 31 ? (v & ~0x1Fu) ^ 0x400 : v + 1;
+        if (++x == 32) {
+            x = 0;
+            names = c.links.nametable[page ^ 1];
+        }
+        nt = names[name_row | x];
     }
 
     const uint8_t mask = p.mask;
     uint16_t cells[32];
-    for (unsigned i = 0; i < 32; i++) cells[i] = cell_of(c, p, i);
+    const unsigned colour_mask = (mask & 1) ? 0x30 : 0x3F, emphasis = emphasis_bits(c, mask);
+    for (unsigned i = 0; i < 32; i++) cells[i] = static_cast<uint16_t>((p.palette[i] & colour_mask) | emphasis);
+    const uint32_t* pairs = background_pairs(c, cells);
     uint16_t scratch[256];
     uint16_t* row = c.current_frame ? c.current_frame + p.scanline * 256 : scratch;
     // Background indices of the columns under the enable bits.
@@ -226,7 +263,7 @@ void draw_line(Console& c) {
         uint64_t eight = 0;
         if (sprites && col + 8 > first) std::memcpy(&eight, pixel + col, 8);
         if (!eight) {
-            background_cells(row + col, bg + col, cells);
+            background_cells(row + col, bg + col, pairs);
             continue;
         }
         for (int i = col; i < col + 8; i++) {
