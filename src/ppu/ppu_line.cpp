@@ -16,6 +16,7 @@
 // at their dots.
 #include "ppu/ppu_line.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cart/boards/mmc3.h"
@@ -81,26 +82,47 @@ void settle_background(Console& c, PpuState& p, int upto) {
     }
 }
 
-// The two-column table for the background cells cells[0-15], rebuilt only
-// when they changed since the last line (palette, greyscale or emphasis).
+// A tile row's background indices are kept as eight nibbles, column q in
+// bits 4q-4q+3. kNibbleSpread[b]: the bits of a pattern byte b, leftmost
+// first, one to a nibble's bit 0.
+struct NibbleSpreadTable {
+    uint32_t nibbles[256];
+    constexpr NibbleSpreadTable() : nibbles{} {
+        for (unsigned b = 0; b < 256; b++)
+            for (unsigned q = 0; q < 8; q++) nibbles[b] |= ((b >> (7 - q)) & 1u) << (4 * q);
+    }
+};
+constexpr NibbleSpreadTable kNibbleSpread;
+
+// The nibbles of eight background indices held one a byte.
+inline uint32_t nibbles_of(uint64_t bytes) {
+    bytes = (bytes | (bytes >> 4)) & 0x00FF00FF00FF00FFull;
+    bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFull;
+    return static_cast<uint32_t>(bytes | (bytes >> 16));
+}
+
+// The background index of a nibble: a transparent pattern (low bits 0) is
+// index 0 whatever its attribute bits.
+inline unsigned opaque_index(unsigned nibble) { return (nibble & 3) ? nibble : 0; }
+
+// The table of two columns' cells: line_pairs[a | b << 4] holds the cells of
+// nibbles a and b side by side. Rebuilt only when cells[0-15] changed since
+// the last line (palette, greyscale or emphasis).
 const uint32_t* background_pairs(Console& c, const uint16_t* cells) {
     if (std::memcmp(c.line_pair_cells, cells, sizeof c.line_pair_cells) != 0) {
         std::memcpy(c.line_pair_cells, cells, sizeof c.line_pair_cells);
-        for (unsigned i = 0; i < 256; i++) c.line_pairs[i] = cells[i & 15] | (static_cast<uint32_t>(cells[i >> 4]) << 16);
+        for (unsigned i = 0; i < 256; i++)
+            c.line_pairs[i] = cells[opaque_index(i & 15)] | (static_cast<uint32_t>(cells[opaque_index(i >> 4)]) << 16);
     }
     return c.line_pairs;
 }
 
-// The cells of eight background-only columns: one load of their indices,
-// four look-ups of two columns each.
-inline void background_cells(uint16_t* out, const uint8_t* bg, const uint32_t* pairs) {
-    uint64_t eight;
-    std::memcpy(&eight, bg, 8);
-    // Byte 2k holds column 2k's index in its low half, column 2k + 1's above.
-    const uint64_t twos = (eight & 0x000F000F000F000Full) | ((eight >> 4) & 0x00F000F000F000F0ull);
-    const uint64_t out4[2] = {pairs[twos & 0xFF] | (static_cast<uint64_t>(pairs[(twos >> 16) & 0xFF]) << 32),
-                              pairs[(twos >> 32) & 0xFF] | (static_cast<uint64_t>(pairs[twos >> 48]) << 32)};
-    std::memcpy(out, out4, 16);
+// The cells of a tile's eight columns: four look-ups of two columns each.
+inline void tile_cells(uint16_t* out, uint32_t nibbles, const uint32_t* pairs) {
+    const uint64_t four[2] = {
+        pairs[nibbles & 0xFF] | (static_cast<uint64_t>(pairs[(nibbles >> 8) & 0xFF]) << 32),
+        pairs[(nibbles >> 16) & 0xFF] | (static_cast<uint64_t>(pairs[nibbles >> 24]) << 32)};
+    std::memcpy(out, four, 16);
 }
 
 bool sprite_zero_in_window(const PpuState& p) {
@@ -190,54 +212,63 @@ bool line_renderable(const Console& c) {
 void draw_line(Console& c) {
     PpuState& p = c.m.ppu;
     if (static_cast<unsigned>(p.scanline) >= 240) return;
-    uint8_t* work = c.line_work;
-    // The line's first two tiles are in the shifters since the prefetch at
-    // the end of the previous line (whatever v was then); taking them from
-    // there shows them exactly as the dots would.
-    const uint64_t shifters = bg_shifters(p);
-    const uint64_t first_two[2] = {background_indices(shifters >> 8), background_indices(shifters)};
-    std::memcpy(work, first_two, 16);
-    // The other 31 from v, which points at the third tile since dot 0. That
-    // tile's nametable byte was fetched at dot 337 and is still in the latch
-    // (v may have been set since). Coarse X runs to 31 in v's nametable and
-    // goes on in the one beside it.
-    const unsigned v = p.line_start_v;
-    const unsigned page = (v >> 10) & 3, name_row = v & 0x3E0, attribute_row = 0x3C0 | ((v >> 4) & 0x38);
-    const unsigned attribute_shift = (v & 0x40) ? 4 : 0;
-    const uint8_t* const* pattern_banks = c.links.chr + ((p.ctrl & 0x10) >> 2);
-    const unsigned fine_y = v >> 12;
-    const uint8_t* names = c.links.nametable[page];
-    unsigned x = v & 0x1F;
-    unsigned nt = p.nt_latch;
-    for (int tile = 2; tile < 33; tile++) {
-        const unsigned at = names[attribute_row | (x >> 2)] >> (attribute_shift | (x & 2));
-        const uint8_t* pattern = pattern_banks[nt >> 6] + ((nt & 63) << 4) + fine_y;
-        uint64_t colours = spread(pattern[0]) | (spread(pattern[8]) << 1);
-        const uint64_t opaque = (colours | (colours >> 1)) & 0x0101010101010101ull;
-        colours |= opaque * ((at & 3) << 2);
-        std::memcpy(work + tile * 8, &colours, 8);
-        if (++x == 32) {
-            x = 0;
-            names = c.links.nametable[page ^ 1];
-        }
-        nt = names[name_row | x];
-    }
-
     const uint8_t mask = p.mask;
     uint16_t cells[32];
     const unsigned colour_mask = (mask & 1) ? 0x30 : 0x3F, emphasis = emphasis_bits(c, mask);
     for (unsigned i = 0; i < 32; i++) cells[i] = static_cast<uint16_t>((p.palette[i] & colour_mask) | emphasis);
-    const uint32_t* pairs = background_pairs(c, cells);
     uint16_t scratch[256];
     uint16_t* row = c.current_frame ? c.current_frame + p.scanline * 256 : scratch;
-    // Background indices of the columns under the enable bits.
-    uint8_t bg[256];
+
+    // The background of 33 tiles, as nibbles and as cells; the row starts
+    // fine X columns into it.
+    uint32_t tiles[33];
     if (mask & 0x08) {
-        std::memcpy(bg, work + (p.fine_x & 7), sizeof bg);
-        if (!(mask & 0x02)) std::memset(bg, 0, 8);
+        // The line's first two tiles are in the shifters since the prefetch
+        // at the end of the previous line (whatever v was then); taking them
+        // from there shows them exactly as the dots would.
+        const uint64_t shifters = bg_shifters(p);
+        tiles[0] = nibbles_of(background_indices(shifters >> 8));
+        tiles[1] = nibbles_of(background_indices(shifters));
+        // The other 31 from v, which points at the third tile since dot 0.
+        // That tile's nametable byte was fetched at dot 337 and is still in
+        // the latch (v may have been set since). Coarse X runs to 31 in v's
+        // nametable and goes on in the one beside it.
+        const unsigned v = p.line_start_v;
+        const unsigned page = (v >> 10) & 3, name_row = v & 0x3E0, attribute_row = 0x3C0 | ((v >> 4) & 0x38);
+        const unsigned attribute_shift = (v & 0x40) ? 4 : 0;
+        const uint8_t* const* pattern_banks = c.links.chr + ((p.ctrl & 0x10) >> 2);
+        const unsigned fine_y = v >> 12;
+        const uint8_t* names = c.links.nametable[page];
+        unsigned x = v & 0x1F;
+        unsigned nt = p.nt_latch;
+        for (int tile = 2; tile < 33; tile++) {
+            const unsigned at = names[attribute_row | (x >> 2)] >> (attribute_shift | (x & 2));
+            const uint8_t* pattern = pattern_banks[nt >> 6] + ((nt & 63) << 4) + fine_y;
+            tiles[tile] = kNibbleSpread.nibbles[pattern[0]] | (kNibbleSpread.nibbles[pattern[8]] << 1) |
+                          (at & 3) * 0x44444444u;
+            if (++x == 32) {
+                x = 0;
+                names = c.links.nametable[page ^ 1];
+            }
+            nt = names[name_row | x];
+        }
+        const uint32_t* pairs = background_pairs(c, cells);
+        uint16_t line[33 * 8];
+        for (int tile = 0; tile < 33; tile++) tile_cells(line + tile * 8, tiles[tile], pairs);
+        std::memcpy(row, line + (p.fine_x & 7), 256 * sizeof *row);
+        if (!(mask & 0x02)) std::fill(row, row + 8, cells[0]);
     } else {
-        std::memset(bg, 0, sizeof bg);
+        std::fill(row, row + 256, cells[0]);
     }
+    // Background index of column i under the enable bits.
+    const int bg_first = !(mask & 0x08) ? 256 : (mask & 0x02) ? 0 : 8;
+    const unsigned fine_x = p.fine_x & 7;
+    auto background_at = [&](int i) -> unsigned {
+        if (i < bg_first) return 0;
+        const unsigned j = static_cast<unsigned>(i) + fine_x;
+        return opaque_index((tiles[j >> 3] >> ((j & 7) * 4)) & 15);
+    };
+
     // The slots' output by column: the slot clock runs from its dot-1 value
     // and stops at its end.
     const unsigned k0 = p.line_sprite_clock;
@@ -255,29 +286,25 @@ void draw_line(Console& c) {
         zero = capped[2];
     }
     const int first = (mask & 0x04) ? 0 : 8;
-    const bool sprites = mask & 0x10;
     int hit = 0;
-    // Eight columns at a time: most groups hold no sprite pixel and take
-    // their cells straight from the background indices.
-    for (int col = 0; col < 256; col += 8) {
-        uint64_t eight = 0;
-        if (sprites && col + 8 > first) std::memcpy(&eight, pixel + col, 8);
-        if (!eight) {
-            background_cells(row + col, bg + col, pairs);
-            continue;
-        }
-        for (int i = col; i < col + 8; i++) {
-            const unsigned b = bg[i], sp = i >= first ? pixel[i] : 0;
-            unsigned index = b;
-            if (sp) {
+    // Sprites over the background, eight columns at a time: most groups hold
+    // no sprite pixel and keep the background's cells.
+    if (mask & 0x10) {
+        for (int col = 0; col < 256; col += 8) {
+            uint64_t eight = 0;
+            if (col + 8 > first) std::memcpy(&eight, pixel + col, 8);
+            if (!eight) continue;
+            for (int i = col; i < col + 8; i++) {
+                const unsigned sp = i >= first ? pixel[i] : 0;
+                if (!sp) continue;
+                const unsigned b = background_at(i);
                 if (b) {
                     if (zero[i] && !hit && i != 255) hit = i + 1;
-                    if (!behind[i]) index = sp;
+                    if (!behind[i]) row[i] = cells[sp & 31];
                 } else {
-                    index = sp;
+                    row[i] = cells[sp & 31];
                 }
             }
-            row[i] = cells[index & 31];
         }
     }
     p.s0_hit_dot = hit;
