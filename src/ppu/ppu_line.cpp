@@ -241,17 +241,30 @@ void draw_line(Console& c) {
         const uint8_t* names = c.links.nametable[page];
         unsigned x = v & 0x1F;
         unsigned nt = p.nt_latch;
-        for (int tile = 2; tile < 33; tile++) {
-            const unsigned at = names[attribute_row | (x >> 2)] >> (attribute_shift | (x & 2));
+        // Tile `tile` at coarse X x, then x and nt moved to the next tile.
+        auto fetch_tile = [&](int tile, uint32_t attribute_nibbles) {
             const uint8_t* pattern = pattern_banks[nt >> 6] + ((nt & 63) << 4) + fine_y;
-            tiles[tile] = kNibbleSpread.nibbles[pattern[0]] | (kNibbleSpread.nibbles[pattern[8]] << 1) |
-                          (at & 3) * 0x44444444u;
+            tiles[tile] = kNibbleSpread.nibbles[pattern[0]] | (kNibbleSpread.nibbles[pattern[8]] << 1) | attribute_nibbles;
             if (++x == 32) {
                 x = 0;
                 names = c.links.nametable[page ^ 1];
             }
             nt = names[name_row | x];
+        };
+        // The attribute bits of the tile at x, one copy per nibble; tiles
+        // 2k and 2k + 1 share them.
+        auto attribute_nibbles = [&] {
+            const unsigned at = names[attribute_row | (x >> 2)] >> (attribute_shift | (x & 2));
+            return (at & 3) * 0x44444444u;
+        };
+        int tile = 2;
+        if (x & 1) fetch_tile(tile++, attribute_nibbles());
+        for (; tile + 1 < 33; tile += 2) {
+            const uint32_t shared = attribute_nibbles();
+            fetch_tile(tile, shared);
+            fetch_tile(tile + 1, shared);
         }
+        if (tile < 33) fetch_tile(tile, attribute_nibbles());
         const uint32_t* pairs = background_pairs(c, cells);
         uint16_t line[33 * 8];
         for (int tile = 0; tile < 33; tile++) tile_cells(line + tile * 8, tiles[tile], pairs);
@@ -291,6 +304,15 @@ void draw_line(Console& c) {
     // no sprite pixel and keep the background's cells.
     if (mask & 0x10) {
         for (int col = 0; col < 256; col += 8) {
+            // 32 columns with no sprite pixel at once.
+            if ((col & 31) == 0) {
+                uint64_t four[4];
+                std::memcpy(four, pixel + col, sizeof four);
+                if (!(four[0] | four[1] | four[2] | four[3])) {
+                    col += 24;
+                    continue;
+                }
+            }
             uint64_t eight = 0;
             if (col + 8 > first) std::memcpy(&eight, pixel + col, 8);
             if (!eight) continue;
