@@ -161,10 +161,10 @@ inline void fast_dot(Console& c, PpuState& p, int d) {
     if (d == 256) finish_line(c, p);
     p.dot = d + 1;
     // The next dot with an event, so ppu_run_cycle can count the cycles
-    // before it with one comparison (line_quiet).
+    // that end before it with one comparison (line_quiet).
     int next = p.s0_hit_dot > d ? p.s0_hit_dot : 256;
     if (d < 5 && c.links.ppu_address_seen) next = next < 5 ? next : 5;
-    c.line_quiet_end = d == 256 ? 0 : next;
+    c.line_quiet_end = d == 256 ? 0 : next - 2;
 }
 
 // The line stops being drawn in one go after the dot that just ran: its
@@ -223,12 +223,16 @@ void draw_line(Console& c) {
     // fine X columns into it.
     uint32_t tiles[33];
     if (mask & 0x08) {
+        const uint32_t* pairs = background_pairs(c, cells);
+        uint16_t line[33 * 8];
         // The line's first two tiles are in the shifters since the prefetch
         // at the end of the previous line (whatever v was then); taking them
         // from there shows them exactly as the dots would.
         const uint64_t shifters = bg_shifters(p);
         tiles[0] = nibbles_of(background_indices(shifters >> 8));
         tiles[1] = nibbles_of(background_indices(shifters));
+        tile_cells(line, tiles[0], pairs);
+        tile_cells(line + 8, tiles[1], pairs);
         // The other 31 from v, which points at the third tile since dot 0.
         // That tile's nametable byte was fetched at dot 337 and is still in
         // the latch (v may have been set since). Coarse X runs to 31 in v's
@@ -241,10 +245,12 @@ void draw_line(Console& c) {
         const uint8_t* names = c.links.nametable[page];
         unsigned x = v & 0x1F;
         unsigned nt = p.nt_latch;
-        // Tile `tile` at coarse X x, then x and nt moved to the next tile.
+        // Tile `tile` (nibbles and cells) at coarse X x, then x and nt moved
+        // to the next tile.
         auto fetch_tile = [&](int tile, uint32_t attribute_nibbles) {
             const uint8_t* pattern = pattern_banks[nt >> 6] + ((nt & 63) << 4) + fine_y;
             tiles[tile] = kNibbleSpread.nibbles[pattern[0]] | (kNibbleSpread.nibbles[pattern[8]] << 1) | attribute_nibbles;
+            tile_cells(line + tile * 8, tiles[tile], pairs);
             if (++x == 32) {
                 x = 0;
                 names = c.links.nametable[page ^ 1];
@@ -265,9 +271,6 @@ void draw_line(Console& c) {
             fetch_tile(tile + 1, shared);
         }
         if (tile < 33) fetch_tile(tile, attribute_nibbles());
-        const uint32_t* pairs = background_pairs(c, cells);
-        uint16_t line[33 * 8];
-        for (int tile = 0; tile < 33; tile++) tile_cells(line + tile * 8, tiles[tile], pairs);
         std::memcpy(row, line + (p.fine_x & 7), 256 * sizeof *row);
         if (!(mask & 0x02)) std::fill(row, row + 8, cells[0]);
     } else {

@@ -49,7 +49,7 @@ inline bool line_three_quiet(const Console& c, const PpuState& p, int d) {
 // Console::line_quiet_end to 0, so it holds a dot only within a line in one
 // go; the mask stands guard for a reset, which clears it.
 inline bool line_quiet(const Console& c, const PpuState& p) {
-    return p.dot + 2 < c.line_quiet_end && (p.mask & 0x18);  // background | sprites
+    return p.dot < c.line_quiet_end && (p.mask & 0x18);  // background | sprites
 }
 
 // Three dots of one CPU cycle on a line in one go, the first in 1-254.
