@@ -78,8 +78,11 @@ struct Console {
     FrameHandoff* handoff = nullptr;
     bool exact_ppu_only = false;        // run the plain dot sequence, no fast paths
     bool fast_ppu = false;              // draw eligible visible lines in one go (ppu_line.cpp)
-    uint8_t line_work[264];             // that renderer's background indices: 33 tiles of 8
-    int line_quiet_end = 0;             // first dot after the last fast one with an event (ppu_line.cpp)
+    int line_quiet_end = 0;             // cycles from a dot before it only count (ppu_line.cpp); 0 none
+    // The fast line renderer's cells of two background columns at once
+    // (ppu_line.cpp), made from the cells line_pair_cells (0xFFFF: none yet).
+    uint16_t line_pair_cells[16] = {0xFFFF};
+    uint32_t line_pairs[256];
     bool vs_system = false;             // decided at board reset
     uint8_t vs_ppu_type = 0;
     bool vs_swap_2000_2001 = false;     // RC2C05: $2000 and $2001 trade places

@@ -645,7 +645,7 @@ void ppu_run_cycle(Console& c) {
     PpuState& p = m.ppu;
     // Fast mode: dots 1-254 of a line drawn in one go. Three dots that hold
     // no event (the hit, dot 5's fetch notice, the line's end) only count.
-    if (c.fast_ppu && in_line(p)) {
+    if (c.fast_ppu) {
         if (line_quiet(c, p)) {
             p.ppu_dot_count += 3;
             p.dot += 3;
@@ -653,7 +653,7 @@ void ppu_run_cycle(Console& c) {
             m.dot_phase = 2;
             return;
         }
-        if (static_cast<unsigned>(p.dot - 1) < 254u && line_three(c)) return;
+        if (in_line(p) && static_cast<unsigned>(p.dot - 1) < 254u && line_three(c)) return;
     }
     const unsigned d = static_cast<unsigned>(p.dot);
     // Owed dots only count; dots_three draws them from dot 254 on. Owing

@@ -16,6 +16,7 @@
 // at their dots.
 #include "ppu/ppu_line.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "cart/boards/mmc3.h"
@@ -49,7 +50,22 @@ void settle_background(Console& c, PpuState& p, int upto) {
     const int start = upto >= 32 ? ((upto - 24) & ~7) + 1 : 2;
     // Coarse X stepped at dots 8, 16, ... before `start`.
     p.v = static_cast<uint16_t>(coarse_x_advanced(p.line_start_v, static_cast<unsigned>(start - 1) >> 3));
-    for (int d = start; d <= upto; d++) {
+    int d = start;
+    // Whole tiles, from a reload dot: the reload, the four fetches, eight
+    // shifts in all and the step of coarse X at the tile's last dot.
+    if (((d - 1) & 7) == 0) {
+        for (; d + 7 <= upto; d += 8) {
+            const uint64_t reload = reloaded(p, shifted(bg_shifters(p)));
+            fetch_nametable_plain<false>(c, p);
+            fetch_attribute_plain(c, p);
+            fetch_pattern_lo_plain<false>(c, p);
+            fetch_pattern_hi_plain<false>(c, p);
+            set_bg_shifters(p, shifted_by(reload, 7));
+            increment_coarse_x(p);
+            if (d + 7 == 256) increment_y(p);
+        }
+    }
+    for (; d <= upto; d++) {
         shift_background(p);
         switch ((d - 1) & 7) {
             case 0:
@@ -66,11 +82,47 @@ void settle_background(Console& c, PpuState& p, int upto) {
     }
 }
 
-// The cells of eight background-only columns: one load of their indices.
-inline void background_cells(uint16_t* out, const uint8_t* bg, const uint16_t* cells) {
-    uint64_t eight;
-    std::memcpy(&eight, bg, 8);
-    for (int i = 0; i < 8; i++, eight >>= 8) out[i] = cells[eight & 31];
+// A tile row's background indices are kept as eight nibbles, column q in
+// bits 4q-4q+3. kNibbleSpread[b]: the bits of a pattern byte b, leftmost
+// first, one to a nibble's bit 0.
+struct NibbleSpreadTable {
+    uint32_t nibbles[256];
+    constexpr NibbleSpreadTable() : nibbles{} {
+        for (unsigned b = 0; b < 256; b++)
+            for (unsigned q = 0; q < 8; q++) nibbles[b] |= ((b >> (7 - q)) & 1u) << (4 * q);
+    }
+};
+constexpr NibbleSpreadTable kNibbleSpread;
+
+// The nibbles of eight background indices held one a byte.
+inline uint32_t nibbles_of(uint64_t bytes) {
+    bytes = (bytes | (bytes >> 4)) & 0x00FF00FF00FF00FFull;
+    bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFull;
+    return static_cast<uint32_t>(bytes | (bytes >> 16));
+}
+
+// The background index of a nibble: a transparent pattern (low bits 0) is
+// index 0 whatever its attribute bits.
+inline unsigned opaque_index(unsigned nibble) { return (nibble & 3) ? nibble : 0; }
+
+// The table of two columns' cells: line_pairs[a | b << 4] holds the cells of
+// nibbles a and b side by side. Rebuilt only when cells[0-15] changed since
+// the last line (palette, greyscale or emphasis).
+const uint32_t* background_pairs(Console& c, const uint16_t* cells) {
+    if (std::memcmp(c.line_pair_cells, cells, sizeof c.line_pair_cells) != 0) {
+        std::memcpy(c.line_pair_cells, cells, sizeof c.line_pair_cells);
+        for (unsigned i = 0; i < 256; i++)
+            c.line_pairs[i] = cells[opaque_index(i & 15)] | (static_cast<uint32_t>(cells[opaque_index(i >> 4)]) << 16);
+    }
+    return c.line_pairs;
+}
+
+// The cells of a tile's eight columns: four look-ups of two columns each.
+inline void tile_cells(uint16_t* out, uint32_t nibbles, const uint32_t* pairs) {
+    const uint64_t four[2] = {
+        pairs[nibbles & 0xFF] | (static_cast<uint64_t>(pairs[(nibbles >> 8) & 0xFF]) << 32),
+        pairs[(nibbles >> 16) & 0xFF] | (static_cast<uint64_t>(pairs[nibbles >> 24]) << 32)};
+    std::memcpy(out, four, 16);
 }
 
 bool sprite_zero_in_window(const PpuState& p) {
@@ -109,10 +161,10 @@ inline void fast_dot(Console& c, PpuState& p, int d) {
     if (d == 256) finish_line(c, p);
     p.dot = d + 1;
     // The next dot with an event, so ppu_run_cycle can count the cycles
-    // before it with one comparison (line_quiet).
+    // that end before it with one comparison (line_quiet).
     int next = p.s0_hit_dot > d ? p.s0_hit_dot : 256;
     if (d < 5 && c.links.ppu_address_seen) next = next < 5 ? next : 5;
-    c.line_quiet_end = next;
+    c.line_quiet_end = d == 256 ? 0 : next - 2;
 }
 
 // The line stops being drawn in one go after the dot that just ran: its
@@ -126,6 +178,7 @@ void leave_line(Console& c, PpuState& p) {
     p.sprite_clock = static_cast<uint16_t>(sprite_clock_after(p, static_cast<unsigned>(done)));
     p.line_target = 0;
     p.s0_hit_dot = 0;
+    c.line_quiet_end = 0;
 }
 
 bool start_line(Console& c, PpuState& p) {
@@ -159,48 +212,79 @@ bool line_renderable(const Console& c) {
 void draw_line(Console& c) {
     PpuState& p = c.m.ppu;
     if (static_cast<unsigned>(p.scanline) >= 240) return;
-    uint8_t* work = c.line_work;
-    // The line's first two tiles are in the shifters since the prefetch at
-    // the end of the previous line (whatever v was then); taking them from
-    // there shows them exactly as the dots would.
-    for (unsigned px = 0; px < 16; px++) {
-        const unsigned bit = 15 - px;
-        unsigned colour = ((p.bg_pattern_shift[0] >> bit) & 1) | (((p.bg_pattern_shift[1] >> bit) & 1) << 1);
-        if (colour) colour |= (((p.bg_attribute_shift[0] >> bit) & 1) << 2) | (((p.bg_attribute_shift[1] >> bit) & 1) << 3);
-        work[px] = static_cast<uint8_t>(colour);
-    }
-    // The other 31 from v, which points at the third tile since dot 0. That
-    // tile's nametable byte was fetched at dot 337 and is still in the latch
-    // (v may have been set since).
-    unsigned v = p.line_start_v;
-    const unsigned base = ((p.ctrl & 0x10u) << 8) | (v >> 12);
-    constexpr uint64_t kLanes = 0x0101010101010101ull;
-    for (int tile = 2; tile < 33; tile++) {
-        const unsigned nt = tile == 2 ? p.nt_latch : nametable_read(c, 0x2000 | (v & 0xFFF));
-        unsigned at = nametable_read(c, 0x23C0 | (v & 0xC00) | ((v >> 4) & 0x38) | ((v >> 2) & 7));
-        if (v & 0x40) at >>= 4;
-        if (v & 0x02) at >>= 2;
-        const unsigned address = base + nt * 16;
-        uint64_t colours = spread(chr_read(c, address)) | (spread(chr_read(c, address + 8)) << 1);
-        const uint64_t opaque = (colours | (colours >> 1)) & kLanes;
-        colours |= opaque * ((at & 3) << 2);
-        std::memcpy(work + tile * 8, &colours, 8);
-        v = (v & 0x1F) == 31 ? (v & ~0x1Fu) ^ 0x400 : v + 1;
-    }
-
     const uint8_t mask = p.mask;
     uint16_t cells[32];
-    for (unsigned i = 0; i < 32; i++) cells[i] = cell_of(c, p, i);
+    const unsigned colour_mask = (mask & 1) ? 0x30 : 0x3F, emphasis = emphasis_bits(c, mask);
+    for (unsigned i = 0; i < 32; i++) cells[i] = static_cast<uint16_t>((p.palette[i] & colour_mask) | emphasis);
     uint16_t scratch[256];
     uint16_t* row = c.current_frame ? c.current_frame + p.scanline * 256 : scratch;
-    // Background indices of the columns under the enable bits.
-    uint8_t bg[256];
+
+    // The background of 33 tiles, as nibbles and as cells; the row starts
+    // fine X columns into it.
+    uint32_t tiles[33];
     if (mask & 0x08) {
-        std::memcpy(bg, work + (p.fine_x & 7), sizeof bg);
-        if (!(mask & 0x02)) std::memset(bg, 0, 8);
+        const uint32_t* pairs = background_pairs(c, cells);
+        uint16_t line[33 * 8];
+        // The line's first two tiles are in the shifters since the prefetch
+        // at the end of the previous line (whatever v was then); taking them
+        // from there shows them exactly as the dots would.
+        const uint64_t shifters = bg_shifters(p);
+        tiles[0] = nibbles_of(background_indices(shifters >> 8));
+        tiles[1] = nibbles_of(background_indices(shifters));
+        tile_cells(line, tiles[0], pairs);
+        tile_cells(line + 8, tiles[1], pairs);
+        // The other 31 from v, which points at the third tile since dot 0.
+        // That tile's nametable byte was fetched at dot 337 and is still in
+        // the latch (v may have been set since). Coarse X runs to 31 in v's
+        // nametable and goes on in the one beside it.
+        const unsigned v = p.line_start_v;
+        const unsigned page = (v >> 10) & 3, name_row = v & 0x3E0, attribute_row = 0x3C0 | ((v >> 4) & 0x38);
+        const unsigned attribute_shift = (v & 0x40) ? 4 : 0;
+        const uint8_t* const* pattern_banks = c.links.chr + ((p.ctrl & 0x10) >> 2);
+        const unsigned fine_y = v >> 12;
+        const uint8_t* names = c.links.nametable[page];
+        unsigned x = v & 0x1F;
+        unsigned nt = p.nt_latch;
+        // Tile `tile` (nibbles and cells) at coarse X x, then x and nt moved
+        // to the next tile.
+        auto fetch_tile = [&](int tile, uint32_t attribute_nibbles) {
+            const uint8_t* pattern = pattern_banks[nt >> 6] + ((nt & 63) << 4) + fine_y;
+            tiles[tile] = kNibbleSpread.nibbles[pattern[0]] | (kNibbleSpread.nibbles[pattern[8]] << 1) | attribute_nibbles;
+            tile_cells(line + tile * 8, tiles[tile], pairs);
+            if (++x == 32) {
+                x = 0;
+                names = c.links.nametable[page ^ 1];
+            }
+            nt = names[name_row | x];
+        };
+        // The attribute bits of the tile at x, one copy per nibble; tiles
+        // 2k and 2k + 1 share them.
+        auto attribute_nibbles = [&] {
+            const unsigned at = names[attribute_row | (x >> 2)] >> (attribute_shift | (x & 2));
+            return (at & 3) * 0x44444444u;
+        };
+        int tile = 2;
+        if (x & 1) fetch_tile(tile++, attribute_nibbles());
+        for (; tile + 1 < 33; tile += 2) {
+            const uint32_t shared = attribute_nibbles();
+            fetch_tile(tile, shared);
+            fetch_tile(tile + 1, shared);
+        }
+        if (tile < 33) fetch_tile(tile, attribute_nibbles());
+        std::memcpy(row, line + (p.fine_x & 7), 256 * sizeof *row);
+        if (!(mask & 0x02)) std::fill(row, row + 8, cells[0]);
     } else {
-        std::memset(bg, 0, sizeof bg);
+        std::fill(row, row + 256, cells[0]);
     }
+    // Background index of column i under the enable bits.
+    const int bg_first = !(mask & 0x08) ? 256 : (mask & 0x02) ? 0 : 8;
+    const unsigned fine_x = p.fine_x & 7;
+    auto background_at = [&](int i) -> unsigned {
+        if (i < bg_first) return 0;
+        const unsigned j = static_cast<unsigned>(i) + fine_x;
+        return opaque_index((tiles[j >> 3] >> ((j & 7) * 4)) & 15);
+    };
+
     // The slots' output by column: the slot clock runs from its dot-1 value
     // and stops at its end.
     const unsigned k0 = p.line_sprite_clock;
@@ -218,29 +302,34 @@ void draw_line(Console& c) {
         zero = capped[2];
     }
     const int first = (mask & 0x04) ? 0 : 8;
-    const bool sprites = mask & 0x10;
     int hit = 0;
-    // Eight columns at a time: most groups hold no sprite pixel and take
-    // their cells straight from the background indices.
-    for (int col = 0; col < 256; col += 8) {
-        uint64_t eight = 0;
-        if (sprites && col + 8 > first) std::memcpy(&eight, pixel + col, 8);
-        if (!eight) {
-            background_cells(row + col, bg + col, cells);
-            continue;
-        }
-        for (int i = col; i < col + 8; i++) {
-            const unsigned b = bg[i], sp = i >= first ? pixel[i] : 0;
-            unsigned index = b;
-            if (sp) {
-                if (b) {
-                    if (zero[i] && !hit && i != 255) hit = i + 1;
-                    if (!behind[i]) index = sp;
-                } else {
-                    index = sp;
+    // Sprites over the background, eight columns at a time: most groups hold
+    // no sprite pixel and keep the background's cells.
+    if (mask & 0x10) {
+        for (int col = 0; col < 256; col += 8) {
+            // 32 columns with no sprite pixel at once.
+            if ((col & 31) == 0) {
+                uint64_t four[4];
+                std::memcpy(four, pixel + col, sizeof four);
+                if (!(four[0] | four[1] | four[2] | four[3])) {
+                    col += 24;
+                    continue;
                 }
             }
-            row[i] = cells[index & 31];
+            uint64_t eight = 0;
+            if (col + 8 > first) std::memcpy(&eight, pixel + col, 8);
+            if (!eight) continue;
+            for (int i = col; i < col + 8; i++) {
+                const unsigned sp = i >= first ? pixel[i] : 0;
+                if (!sp) continue;
+                const unsigned b = background_at(i);
+                if (b) {
+                    if (zero[i] && !hit && i != 255) hit = i + 1;
+                    if (!behind[i]) row[i] = cells[sp & 31];
+                } else {
+                    row[i] = cells[sp & 31];
+                }
+            }
         }
     }
     p.s0_hit_dot = hit;

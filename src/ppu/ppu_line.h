@@ -44,9 +44,12 @@ inline bool line_three_quiet(const Console& c, const PpuState& p, int d) {
 }
 
 // The same test for the first of three dots of a CPU cycle, from the event
-// noted by the last fast dot: every dot since then only counted.
+// noted by the last fast dot: every dot since then only counted. The line's
+// end, leaving the line and copying a record back (relink) set
+// Console::line_quiet_end to 0, so it holds a dot only within a line in one
+// go; the mask stands guard for a reset, which clears it.
 inline bool line_quiet(const Console& c, const PpuState& p) {
-    return in_line(p) && p.dot + 2 < c.line_quiet_end && (p.mask & 0x18);  // background | sprites
+    return p.dot < c.line_quiet_end && (p.mask & 0x18);  // background | sprites
 }
 
 // Three dots of one CPU cycle on a line in one go, the first in 1-254.
