@@ -63,6 +63,11 @@ void relink(Console& c) {
 
 void refresh_cycle_extras(Console& c) {
     c.cycle_extras = (c.timing && c.timing->pal_dots) || c.links.cpu_cycle;
+    // A batch of owed sound cycles under way moves to the counter of the
+    // path the cycles now take (see Console::apu_batch_left).
+    const uint32_t left = c.apu_batch_left + c.apu_batch_held;
+    c.apu_batch_left = c.cycle_extras ? 0 : left;
+    c.apu_batch_held = c.cycle_extras ? left : 0;
 }
 
 void refresh_plain_prg(Console& c) {

@@ -93,7 +93,13 @@ struct Console {
     // outside the frame loop, so the record alone holds the state between frames.
     bool apu_batching = false;
     uint32_t apu_batch = 0;             // quiet cycles the current batch may owe
-    uint32_t apu_batch_left = 0;        // of those, cycles not yet come (the rest are owed)
+    // Of those, the cycles not yet come (the rest are owed). The bus's hot
+    // path counts them down in apu_batch_left and does nothing else in such
+    // a cycle, so that counter stays 0 while a cycle has more to do
+    // (cycle_extras, an output to the controller port on its way); with
+    // cycle_extras the slow path counts them in apu_batch_held instead.
+    uint32_t apu_batch_left = 0;
+    uint32_t apu_batch_held = 0;
 
     // Controller inputs written by the main thread (pad bytes and accessories).
     InputHost* input = nullptr;
