@@ -38,13 +38,13 @@ uint8_t bus_read_other(Console& c, uint16_t address);
     bus_tick(c);
     uint8_t v;
     const uint8_t* rom;
-    if (address < 0x2000)
+    // plain_prg is null while a bus observer watches, so only work RAM asks.
+    if (address < 0x2000 && !c.bus_observer)
         v = c.m.ram[address & 0x7FF];
     else if (address >= 0x8000 && (rom = c.links.plain_prg[(address >> 13) & 3]))
         v = rom[address & 0x1FFF];
     else
         return bus_read_other(c, address);
     c.m.cpu_bus = c.m.open_bus = v;
-    if (c.bus_observer) c.bus_observer(c, address, v, false);
     return v;
 }

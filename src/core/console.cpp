@@ -72,8 +72,13 @@ void refresh_cycle_extras(Console& c) {
 
 void refresh_plain_prg(Console& c) {
     Links& l = c.links;
-    bool plain = !c.rom_patch && !l.prg_read_filter;
+    bool plain = !c.rom_patch && !l.prg_read_filter && !c.bus_observer;
     for (int i = 0; i < 4; i++) l.plain_prg[i] = plain ? l.prg[i] : nullptr;
+}
+
+void set_bus_observer(Console& c, void (*observer)(Console&, uint16_t address, uint8_t value, bool write)) {
+    c.bus_observer = observer;
+    refresh_plain_prg(c);
 }
 
 void set_rom_patch(Console& c, uint8_t (*patch)(Console&, uint16_t address, uint8_t value)) {

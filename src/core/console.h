@@ -30,7 +30,8 @@ using HookSplitFn = bool (*)(Console&, int column, int line, uint8_t* tile, uint
 struct Links {
     uint8_t* prg[4];
     // prg[i] for the CPU's plain reads, or nullptr in every slot while a
-    // read filter or a ROM patch has to see each read (refresh_plain_prg).
+    // read filter, a ROM patch or the bus observer has to see each read
+    // (refresh_plain_prg).
     const uint8_t* plain_prg[4];
     uint8_t* chr[8];
     uint8_t* sprite_chr[8];
@@ -106,7 +107,8 @@ struct Console {
     // The data recorder on the Family BASIC keyboard (nullptr: none).
     Tape* tape = nullptr;
 
-    // Test and diagnostic observer of every CPU bus access (nullptr: none).
+    // Test and diagnostic observer of every CPU bus access (nullptr: none;
+    // set it with set_bus_observer).
     void (*bus_observer)(Console&, uint16_t address, uint8_t value, bool write) = nullptr;
 
     // Cheat ROM patches: when set, every read of $8000-$FFFF passes through it
@@ -124,8 +126,11 @@ void console_set_region(Console& c, int region);
 void relink(Console& c);
 // Console::cycle_extras after the region or the board's cycle hook changed.
 void refresh_cycle_extras(Console& c);
-// Links::plain_prg after a PRG window, the read filter or the ROM patch changed.
+// Links::plain_prg after a PRG window, the read filter, the ROM patch or the
+// bus observer changed.
 void refresh_plain_prg(Console& c);
+// Installs (or with nullptr removes) the observer of every CPU bus access.
+void set_bus_observer(Console& c, void (*observer)(Console&, uint16_t address, uint8_t value, bool write));
 // Installs (or with nullptr removes) the cheats' ROM patch.
 void set_rom_patch(Console& c, uint8_t (*patch)(Console&, uint16_t address, uint8_t value));
 // Host pointer for a window reference (nullptr when it is out of range).
