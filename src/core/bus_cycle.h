@@ -48,3 +48,19 @@ uint8_t bus_read_other(Console& c, uint16_t address);
     c.m.cpu_bus = c.m.open_bus = v;
     return v;
 }
+
+// The same for a read at the program counter: plain ROM is tested first.
+[[gnu::always_inline]] inline uint8_t bus_fetch_inline(Console& c, uint16_t address) {
+    if (__builtin_expect(c.m.dma_halt, 0)) bus_dma_service(c, address);
+    bus_tick(c);
+    uint8_t v;
+    const uint8_t* rom;
+    if (address >= 0x8000 && (rom = c.links.plain_prg[(address >> 13) & 3]))
+        v = rom[address & 0x1FFF];
+    else if (address < 0x2000 && !c.bus_observer)
+        v = c.m.ram[address & 0x7FF];
+    else
+        return bus_read_other(c, address);
+    c.m.cpu_bus = c.m.open_bus = v;
+    return v;
+}

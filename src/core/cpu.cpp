@@ -306,13 +306,13 @@ inline void brk(Console& c) {
 // bus's inline path.
 inline void branch(Console& c, bool taken) {
     Machine& m = c.m;
-    uint8_t offset = bus_read_inline(c, m.cpu.pc++);
+    uint8_t offset = bus_fetch_inline(c, m.cpu.pc++);
     if (!taken) return;
     uint8_t sample_before = m.irq_sample;
     // The first poll's result is kept: the IRQ is taken after the branch
     // even when the line drops before the later cycles.
     if (sample_before) m.cpu.irq_latched = 1;
-    bus_read_inline(c, m.cpu.pc);
+    bus_fetch_inline(c, m.cpu.pc);
     uint16_t target = static_cast<uint16_t>(m.cpu.pc + static_cast<int8_t>(offset));
     if ((target & 0xFF00) == (m.cpu.pc & 0xFF00)) {
         m.irq_sample = sample_before;
@@ -728,7 +728,7 @@ void cpu_step(Console& c) {
     c.diag.pc_history_index = h;
     c.diag.pc_history[h] = cpu.pc;
     // The opcode fetch, once per instruction, takes the bus's inline path.
-    execute(c, bus_read_inline(c, cpu.pc++));
+    execute(c, bus_fetch_inline(c, cpu.pc++));
 }
 
 void run_cpu(Console& c) {
