@@ -714,13 +714,14 @@ void cpu_step(Console& c) {
     // The interrupt polled: the I flag in force is the one from before a
     // CLI, SEI or PLP just run. Either way both one-instruction states end.
     const bool irq = (m.irq_sample && m.irq_lines) || cpu.irq_latched;
-    const uint8_t q = cpu.delayed_i ? cpu.prev_p : cpu.p;
-    cpu.delayed_i = 0;
-    cpu.irq_latched = 0;
-    if (irq && !(q & FLAG_I)) {
+    if (irq && !((cpu.delayed_i ? cpu.prev_p : cpu.p) & FLAG_I)) {
+        cpu.delayed_i = 0;
+        cpu.irq_latched = 0;
         interrupt(c, 0xFFFE);
         return;
     }
+    cpu.delayed_i = 0;
+    cpu.irq_latched = 0;
     if (m.trace_enabled)
         std::printf("%04X A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%" PRIu64 "\n", cpu.pc, cpu.a, cpu.x, cpu.y,
                     cpu.p, cpu.s, m.cycle_count);
