@@ -176,7 +176,7 @@ struct CpuRun {
         t.c.exact_apu_only = exact;
         mixer.ring = ring.get();
         t.c.mixer = &mixer;
-        t.c.bus_observer = record_4015;
+        set_bus_observer(t.c, record_4015);
         t.power();
     }
     void run_cycles(uint64_t n) {
@@ -236,8 +236,8 @@ TEST(ApuSkip, TestRomsMatchPerCycleStepping) {
         g_console_fast = &fast.c;
         g_reads_fast = &reads_fast;
         g_reads_exact = &reads_exact;
-        fast.c.bus_observer = record_4015;
-        exact.c.bus_observer = record_4015;
+        set_bus_observer(fast.c, record_4015);
+        set_bus_observer(exact.c, record_4015);
         RomResult rf = fast.run(400, false);
         RomResult re = exact.run(400, false);
         g_console_fast = nullptr;

@@ -102,9 +102,9 @@ TEST(Bus, DmcHaltOnPortReadClocksPortOnceMore) {
     c.m.apu.apu_parity = 0;  // forces an alignment cycle: several halt cycles
     uint8_t shift_before = static_cast<uint8_t>(c.m.ports.shift[0]);
     g_port_reads = 0;
-    c.bus_observer = count_port_reads;
+    set_bus_observer(c, count_port_reads);
     cpu_read(c, 0x4016);
-    c.bus_observer = nullptr;
+    set_bus_observer(c, nullptr);
     EXPECT_EQ(g_port_reads, 1);  // the CPU's own read
     // Two port clocks: the first halt cycle's repeated read and the CPU read.
     uint8_t expect = shift_before;

@@ -38,7 +38,7 @@ struct CpuFixture {
     std::vector<Access> log;
     CpuFixture() {
         t.set_vector(0xFFFC, 0x8000);
-        t.c.bus_observer = record;
+        set_bus_observer(t.c, record);
     }
     std::vector<Access> run_one(const std::vector<uint8_t>& program) {
         t.load_program(0x8000, program);
@@ -224,9 +224,9 @@ TEST(Cpu, InterruptPollingDelays) {
         t.c.m.cpu.p = k.p;
         t.c.m.ram[0x1FE] = 0x20;  // status pulled by PLP: I clear
         // The IRQ line rises during the first instruction's opcode fetch.
-        t.c.bus_observer = [](Console& c, uint16_t address, uint8_t, bool) {
+        set_bus_observer(t.c, [](Console& c, uint16_t address, uint8_t, bool) {
             if (address == 0x8000) c.m.irq_lines = IRQ_CART;
-        };
+        });
         int steps = 0;
         while (t.c.m.cpu.pc != 0x9000 && steps < 10) {
             cpu_step(t.c);
@@ -251,14 +251,14 @@ TEST(Cpu, BranchKeepsIrqSeenAtItsFirstPoll) {
         static uint16_t branch_at;
         branch_at = at;
         // The line is up for the operand fetch's poll only.
-        t.c.bus_observer = [](Console& c, uint16_t address, uint8_t, bool write) {
+        set_bus_observer(t.c, [](Console& c, uint16_t address, uint8_t, bool write) {
             if (write) return;
             if (address == branch_at) c.m.irq_lines = IRQ_CART;
             if (address == branch_at + 1) c.m.irq_lines = 0;
-        };
+        });
         cpu_step(t.c);
         EXPECT_EQ(t.c.m.cpu.pc, static_cast<uint16_t>(at + 2 + 0x10));
-        t.c.bus_observer = nullptr;
+        set_bus_observer(t.c, nullptr);
         cpu_step(t.c);
         EXPECT_EQ(t.c.m.cpu.pc, 0x9000) << "branch at " << std::hex << at;
     }
@@ -302,9 +302,9 @@ TEST(Cpu, UnofficialStoresAndWithHighByte) {
             // A DMC fetch requested during the operand's last byte halts the dummy read.
             c.m.apu.dmc.current_address = 0xC000;
             c.m.apu.dmc.bytes_remaining = 1;
-            c.bus_observer = [](Console& cc, uint16_t address, uint8_t, bool write) {
+            set_bus_observer(c, [](Console& cc, uint16_t address, uint8_t, bool write) {
                 if (!write && address == 0x8002) cc.m.dmc_dma_pending = cc.m.dmc_dma_dummy = cc.m.dma_halt = 1;
-            };
+            });
         }
         cpu_step(c);
         EXPECT_EQ(c.m.ram[k.address & 0x7FF], k.value) << k.name;
@@ -322,12 +322,12 @@ TEST(Cpu, BrkHijackedByNmiKeepsBFlag) {
     t.load_program(0x8000, {0x00, 0x00});
     t.power();
     // NMI latched early in the BRK (before its status push).
-    t.c.bus_observer = [](Console& c, uint16_t address, uint8_t, bool write) {
+    set_bus_observer(t.c, [](Console& c, uint16_t address, uint8_t, bool write) {
         if (!write && address == 0x8001) {
             c.m.cpu.nmi_pending = 1;
             c.m.cpu.nmi_cycle = static_cast<int64_t>(c.m.cycle_count);
         }
-    };
+    });
     cpu_step(t.c);
     EXPECT_EQ(t.c.m.cpu.pc, 0xA000);
     EXPECT_EQ(t.c.m.ram[0x1FB] & 0x30, 0x30);  // pushed status has B set

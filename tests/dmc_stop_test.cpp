@@ -110,7 +110,7 @@ Outcome run(const std::vector<uint8_t>& prg, const Case& k) {
     Outcome out;
     g_trace = &out.trace;
     set_cpu_cycle(c, watch_cycle);
-    c.bus_observer = watch_bus;
+    set_bus_observer(c, watch_bus);
     for (int i = 0; i < 400 && c.m.cpu.pc != sync; i++) cpu_step(c);
     EXPECT_EQ(c.m.cpu.pc, sync);
     if (k.started) {
@@ -128,7 +128,7 @@ Outcome run(const std::vector<uint8_t>& prg, const Case& k) {
     EXPECT_EQ(c.m.cpu.pc, done);
     out.cycles = static_cast<int64_t>(c.m.cycle_count) - out.trace.sync;
     out.status = apu_peek_status(c);
-    c.bus_observer = nullptr;
+    set_bus_observer(c, nullptr);
     g_trace = nullptr;
     return out;
 }

@@ -455,8 +455,8 @@ static float add_cycles(float sum, float value, uint32_t n) {
 }
 
 void apu_run_owed(Console& c) {
-    uint32_t n = c.apu_batch - c.apu_batch_left;
-    c.apu_batch = c.apu_batch_left = 0;
+    uint32_t n = c.apu_batch - c.apu_batch_left - c.apu_batch_held;
+    c.apu_batch = c.apu_batch_left = c.apu_batch_held = 0;
     ApuState& a = c.m.apu;
     a.quiet_left -= n;
     a.lag += n;
@@ -486,14 +486,19 @@ void apu_run_owed(Console& c) {
 }
 
 uint32_t apu_next_batch(const Console& c) {
-    if (c.links.expansion_audio || c.exact_apu_only) return 0;
+    // An output to the controller port on its way is clocked each cycle.
+    if (c.links.expansion_audio || c.exact_apu_only || c.m.ports.cpu_out_pending) return 0;
     return c.m.apu.quiet_left;
 }
 
 void apu_tick_stepped(Console& c) {
     if (c.apu_batch) apu_run_owed(c);
     apu_clock(c);
-    if (c.apu_batching) c.apu_batch = c.apu_batch_left = apu_next_batch(c);
+    if (c.apu_batching) {
+        const uint32_t n = apu_next_batch(c);
+        c.apu_batch = n;
+        (c.cycle_extras ? c.apu_batch_held : c.apu_batch_left) = n;
+    }
 }
 
 void apu_step(Console& c) { apu_clock(c); }
@@ -659,7 +664,7 @@ void dmc_deliver(Console& c, uint8_t byte) {
 }
 
 void apu_power_on(Console& c) {
-    c.apu_batch = c.apu_batch_left = 0;
+    c.apu_batch = c.apu_batch_left = c.apu_batch_held = 0;
     ApuState& a = c.m.apu;
     MixerState mix = a.mix;
     a = ApuState{};

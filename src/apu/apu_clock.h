@@ -14,7 +14,8 @@ void apu_full_step(Console& c);
 // Runs the owed quiet cycles and ends the batch.
 void apu_run_owed(Console& c);
 // Quiet cycles after this one that may be owed: none with a board sound
-// hook (it runs every cycle).
+// hook (it runs every cycle) or while an output to the controller port is
+// on its way (the port reads the cycle's half).
 uint32_t apu_next_batch(const Console& c);
 
 inline void apu_clock(Console& c) {
@@ -30,18 +31,10 @@ inline void apu_clock(Console& c) {
     apu_full_step(c);
 }
 
-// A cycle that ends a batch or is not batched (apu.cpp, out of line so the
-// bus's read and write paths stay small).
+// A cycle that ends a batch or is not batched, from the bus's clock tick
+// (bus_cycle.h counts down the batch's own cycles). Out of line so the
+// bus's read and write paths stay small.
 void apu_tick_stepped(Console& c);
-
-// One cycle from the bus's clock tick.
-inline void apu_tick(Console& c) {
-    if (c.apu_batch_left) {
-        c.apu_batch_left--;
-        return;
-    }
-    apu_tick_stepped(c);
-}
 
 // The record up to date before it is read or changed from outside the
 // sound unit; the next cycle is stepped again.

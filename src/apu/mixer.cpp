@@ -1,7 +1,5 @@
 #include "apu/mixer.h"
 
-#include <cmath>
-
 #include "apu/apu.h"
 #include "core/audio_ring.h"
 
@@ -12,13 +10,19 @@ constexpr float kHighPassKeep = 0.9965f;  // DC blocker
 constexpr float kLowPassMix = 0.62f;      // one-pole low-pass
 constexpr float kOutputScale = 50000.0f;
 
-// Round to nearest; out-of-range and NaN values (a misbehaving sound hook)
-// end at the clamp limits or 0 instead of undefined conversions.
+// Round to nearest, halves away from zero; out-of-range and NaN values (a
+// misbehaving sound hook) end at the clamp limits or 0 instead of undefined
+// conversions. Below 2^24 the fraction v - trunc(v) is exact, so this needs
+// no call into the maths library.
 int32_t to_sample_int(float v) {
     if (!(v == v)) return 0;
     if (v > 1.0e6f) return 1000000;
     if (v < -1.0e6f) return -1000000;
-    return static_cast<int32_t>(std::lround(v));
+    int32_t i = static_cast<int32_t>(v);  // toward zero
+    const float fraction = v - static_cast<float>(i);
+    if (fraction >= 0.5f) i++;
+    if (fraction <= -0.5f) i--;
+    return i;
 }
 
 }  // namespace

@@ -27,9 +27,17 @@ void bus_port_cycle(Console& c) {
     port_output_cycle(c);
 }
 
-void bus_cycle_with_extras(Console& c) {
+void bus_cycle_slow(Console& c) {
+    if (!c.cycle_extras) {
+        apu_tick_stepped(c);
+        if (c.m.ports.cpu_out_pending) bus_port_cycle(c);
+        return;
+    }
     if (c.timing->pal_dots) bus_pal_extra_dot(c);
-    apu_tick(c);
+    if (c.apu_batch_held)
+        c.apu_batch_held--;
+    else
+        apu_tick_stepped(c);
     if (c.m.ports.cpu_out_pending) bus_port_cycle(c);
     if (c.links.cpu_cycle) c.links.cpu_cycle(c);
 }
@@ -227,6 +235,7 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
             m.dma_halt = 1;
         } else if (address == 0x4016) {
             port_write_output(c, value);
+            apu_sync(c);  // the output's cycles leave the hot path (Console::apu_batch_left)
             if (c.cart->mapper == 99) vs_board_strobe_write(c, value);
         } else if (address <= 0x4017) {
             apu_write(c, address, value);

@@ -12,23 +12,24 @@
 // Out of line in bus.cpp.
 void bus_pal_extra_dot(Console& c);
 void bus_port_cycle(Console& c);
-// The rest of a cycle with Console::cycle_extras set.
-void bus_cycle_with_extras(Console& c);
+// The rest of a cycle that is not a quiet sound cycle of a batch: the sound
+// unit's step, an output to the controller port, Console::cycle_extras.
+void bus_cycle_slow(Console& c);
 void bus_dma_service(Console& c, uint16_t address);
 // Registers, the cartridge's low range and filtered or patched ROM.
 uint8_t bus_read_other(Console& c, uint16_t address);
 
-// One CPU cycle of the rest of the machine.
+// One CPU cycle of the rest of the machine. Most cycles are quiet sound
+// cycles owed to a batch (apu_clock.h) with nothing else to do: one counter
+// tells them apart.
 [[gnu::always_inline]] inline void bus_tick(Console& c) {
-    Machine& m = c.m;
-    m.cycle_count++;
+    c.m.cycle_count++;
     ppu_run_cycle(c);
-    if (__builtin_expect(c.cycle_extras, 0)) {
-        bus_cycle_with_extras(c);
+    if (__builtin_expect(c.apu_batch_left != 0, 1)) {
+        c.apu_batch_left--;
         return;
     }
-    apu_tick(c);
-    if (__builtin_expect(m.ports.cpu_out_pending, 0)) bus_port_cycle(c);
+    bus_cycle_slow(c);
 }
 
 // cpu_read (bus.h), inline.
@@ -37,13 +38,29 @@ uint8_t bus_read_other(Console& c, uint16_t address);
     bus_tick(c);
     uint8_t v;
     const uint8_t* rom;
-    if (address < 0x2000)
+    // plain_prg is null while a bus observer watches, so only work RAM asks.
+    if (address < 0x2000 && !c.bus_observer)
         v = c.m.ram[address & 0x7FF];
     else if (address >= 0x8000 && (rom = c.links.plain_prg[(address >> 13) & 3]))
         v = rom[address & 0x1FFF];
     else
         return bus_read_other(c, address);
     c.m.cpu_bus = c.m.open_bus = v;
-    if (c.bus_observer) c.bus_observer(c, address, v, false);
+    return v;
+}
+
+// The same for a read at the program counter: plain ROM is tested first.
+[[gnu::always_inline]] inline uint8_t bus_fetch_inline(Console& c, uint16_t address) {
+    if (__builtin_expect(c.m.dma_halt, 0)) bus_dma_service(c, address);
+    bus_tick(c);
+    uint8_t v;
+    const uint8_t* rom;
+    if (address >= 0x8000 && (rom = c.links.plain_prg[(address >> 13) & 3]))
+        v = rom[address & 0x1FFF];
+    else if (address < 0x2000 && !c.bus_observer)
+        v = c.m.ram[address & 0x7FF];
+    else
+        return bus_read_other(c, address);
+    c.m.cpu_bus = c.m.open_bus = v;
     return v;
 }

@@ -63,12 +63,22 @@ void relink(Console& c) {
 
 void refresh_cycle_extras(Console& c) {
     c.cycle_extras = (c.timing && c.timing->pal_dots) || c.links.cpu_cycle;
+    // A batch of owed sound cycles under way moves to the counter of the
+    // path the cycles now take (see Console::apu_batch_left).
+    const uint32_t left = c.apu_batch_left + c.apu_batch_held;
+    c.apu_batch_left = c.cycle_extras ? 0 : left;
+    c.apu_batch_held = c.cycle_extras ? left : 0;
 }
 
 void refresh_plain_prg(Console& c) {
     Links& l = c.links;
-    bool plain = !c.rom_patch && !l.prg_read_filter;
+    bool plain = !c.rom_patch && !l.prg_read_filter && !c.bus_observer;
     for (int i = 0; i < 4; i++) l.plain_prg[i] = plain ? l.prg[i] : nullptr;
+}
+
+void set_bus_observer(Console& c, void (*observer)(Console&, uint16_t address, uint8_t value, bool write)) {
+    c.bus_observer = observer;
+    refresh_plain_prg(c);
 }
 
 void set_rom_patch(Console& c, uint8_t (*patch)(Console&, uint16_t address, uint8_t value)) {

@@ -30,7 +30,8 @@ using HookSplitFn = bool (*)(Console&, int column, int line, uint8_t* tile, uint
 struct Links {
     uint8_t* prg[4];
     // prg[i] for the CPU's plain reads, or nullptr in every slot while a
-    // read filter or a ROM patch has to see each read (refresh_plain_prg).
+    // read filter, a ROM patch or the bus observer has to see each read
+    // (refresh_plain_prg).
     const uint8_t* plain_prg[4];
     uint8_t* chr[8];
     uint8_t* sprite_chr[8];
@@ -96,14 +97,21 @@ struct Console {
     // outside the frame loop, so the record alone holds the state between frames.
     bool apu_batching = false;
     uint32_t apu_batch = 0;             // quiet cycles the current batch may owe
-    uint32_t apu_batch_left = 0;        // of those, cycles not yet come (the rest are owed)
+    // Of those, the cycles not yet come (the rest are owed). The bus's hot
+    // path counts them down in apu_batch_left and does nothing else in such
+    // a cycle, so that counter stays 0 while a cycle has more to do
+    // (cycle_extras, an output to the controller port on its way); with
+    // cycle_extras the slow path counts them in apu_batch_held instead.
+    uint32_t apu_batch_left = 0;
+    uint32_t apu_batch_held = 0;
 
     // Controller inputs written by the main thread (pad bytes and accessories).
     InputHost* input = nullptr;
     // The data recorder on the Family BASIC keyboard (nullptr: none).
     Tape* tape = nullptr;
 
-    // Test and diagnostic observer of every CPU bus access (nullptr: none).
+    // Test and diagnostic observer of every CPU bus access (nullptr: none;
+    // set it with set_bus_observer).
     void (*bus_observer)(Console&, uint16_t address, uint8_t value, bool write) = nullptr;
 
     // Cheat ROM patches: when set, every read of $8000-$FFFF passes through it
@@ -121,8 +129,11 @@ void console_set_region(Console& c, int region);
 void relink(Console& c);
 // Console::cycle_extras after the region or the board's cycle hook changed.
 void refresh_cycle_extras(Console& c);
-// Links::plain_prg after a PRG window, the read filter or the ROM patch changed.
+// Links::plain_prg after a PRG window, the read filter, the ROM patch or the
+// bus observer changed.
 void refresh_plain_prg(Console& c);
+// Installs (or with nullptr removes) the observer of every CPU bus access.
+void set_bus_observer(Console& c, void (*observer)(Console&, uint16_t address, uint8_t value, bool write));
 // Installs (or with nullptr removes) the cheats' ROM patch.
 void set_rom_patch(Console& c, uint8_t (*patch)(Console&, uint16_t address, uint8_t value));
 // Host pointer for a window reference (nullptr when it is out of range).

@@ -82,11 +82,20 @@ inline uint16_t ea_write(Console& c) {
     return effective_address<M, true>(c);
 }
 
+// A read of zero page: always work RAM, so it takes the bus's inline path
+// without the address decode.
+inline uint8_t rd_zero_page(Console& c, uint8_t a) { return bus_read_inline(c, a); }
+
 // The operation is a template argument, not a pointer: each opcode gets its
 // own copy with the operation inlined instead of an indirect call.
 template <Mode M, auto Op>
 inline void read_op(Console& c) {
-    uint8_t v = rd(c, effective_address<M, false>(c));
+    const uint16_t a = effective_address<M, false>(c);
+    uint8_t v;
+    if constexpr (M == ZP || M == ZPX || M == ZPY)
+        v = rd_zero_page(c, static_cast<uint8_t>(a));
+    else
+        v = rd(c, a);
     Op(c.m, v);
 }
 
@@ -297,13 +306,13 @@ inline void brk(Console& c) {
 // bus's inline path.
 inline void branch(Console& c, bool taken) {
     Machine& m = c.m;
-    uint8_t offset = bus_read_inline(c, m.cpu.pc++);
+    uint8_t offset = bus_fetch_inline(c, m.cpu.pc++);
     if (!taken) return;
     uint8_t sample_before = m.irq_sample;
     // The first poll's result is kept: the IRQ is taken after the branch
     // even when the line drops before the later cycles.
     if (sample_before) m.cpu.irq_latched = 1;
-    bus_read_inline(c, m.cpu.pc);
+    bus_fetch_inline(c, m.cpu.pc);
     uint16_t target = static_cast<uint16_t>(m.cpu.pc + static_cast<int8_t>(offset));
     if ((target & 0xFF00) == (m.cpu.pc & 0xFF00)) {
         m.irq_sample = sample_before;
@@ -702,24 +711,25 @@ void cpu_step(Console& c) {
         }
         cpu.nmi_cycle = -1;
     }
-    if ((m.irq_sample && m.irq_lines) || cpu.irq_latched) {
-        uint8_t q = cpu.delayed_i ? cpu.prev_p : cpu.p;
+    // The interrupt polled: the I flag in force is the one from before a
+    // CLI, SEI or PLP just run. Either way both one-instruction states end.
+    const bool irq = (m.irq_sample && m.irq_lines) || cpu.irq_latched;
+    if (irq && !((cpu.delayed_i ? cpu.prev_p : cpu.p) & FLAG_I)) {
         cpu.delayed_i = 0;
         cpu.irq_latched = 0;
-        if (!(q & FLAG_I)) {
-            interrupt(c, 0xFFFE);
-            return;
-        }
+        interrupt(c, 0xFFFE);
+        return;
     }
     cpu.delayed_i = 0;
     cpu.irq_latched = 0;
     if (m.trace_enabled)
         std::printf("%04X A:%02X X:%02X Y:%02X P:%02X SP:%02X CYC:%" PRIu64 "\n", cpu.pc, cpu.a, cpu.x, cpu.y,
                     cpu.p, cpu.s, m.cycle_count);
-    c.diag.pc_history_index = static_cast<uint8_t>((c.diag.pc_history_index + 1) & 63);
-    c.diag.pc_history[c.diag.pc_history_index] = cpu.pc;
+    const uint8_t h = static_cast<uint8_t>((c.diag.pc_history_index + 1) & 63);
+    c.diag.pc_history_index = h;
+    c.diag.pc_history[h] = cpu.pc;
     // The opcode fetch, once per instruction, takes the bus's inline path.
-    execute(c, bus_read_inline(c, cpu.pc++));
+    execute(c, bus_fetch_inline(c, cpu.pc++));
 }
 
 void run_cpu(Console& c) {
