@@ -6,6 +6,7 @@
 #include <cstdint>
 
 #include "cart/cartridge.h"
+#include "core/cpu_wait_loop.h"
 #include "core/machine.h"
 #include "core/region.h"
 
@@ -73,6 +74,10 @@ struct Console {
     uint8_t ram_fill = 0;
     uint8_t mapper_log = 0;            // 0-3
     CpuDiagnostics diag{};
+    // The wait loop the CPU watches or replays (cpu_wait_loop.h). Host-side
+    // only: every replay checks the registers and the bytes read against
+    // it, so a state loaded in between needs no reset.
+    WaitLoop wait_loop{};
 
     // Picture unit host side.
     uint16_t* current_frame = nullptr;  // 256 x 240 cells, from the frame handoff

@@ -7,6 +7,7 @@
 #include "core/bus.h"
 #include "core/bus_cycle.h"
 #include "core/console.h"
+#include "core/cpu_wait_loop.h"
 
 namespace {
 
@@ -734,8 +735,17 @@ void cpu_step(Console& c) {
 
 void run_cpu(Console& c) {
     c.apu_batching = true;
+    WaitLoop& w = c.wait_loop;
+    // Cheat holds and loaded states change bytes between frames: a pass
+    // being recorded starts again.
+    w.recording = false;
     do {
+        if (w.armed && c.m.cpu.pc == w.head && wait_loop_replay(c)) continue;
+        const uint16_t pc_before = c.m.cpu.pc;
         cpu_step(c);
+        // A short jump backward may close a wait loop.
+        if (static_cast<uint16_t>(pc_before - c.m.cpu.pc - 1) < WAIT_LOOP_MAX_BYTES || w.recording)
+            wait_loop_observe(c, pc_before);
     } while (!c.m.frame_done);
     c.apu_batching = false;
     apu_sync(c);
