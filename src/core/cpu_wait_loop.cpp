@@ -103,6 +103,15 @@ void snapshot(WaitLoop& w, unsigned i, const CpuState& cpu) {
     w.p[i] = cpu.p;
 }
 
+// One of the loop's reads as the bus makes it (cpu_read): the DMA's halt,
+// the clock tick, the byte on the data bus. The byte is the recorded one,
+// which the replay has checked is what the bus delivers.
+[[gnu::always_inline]] inline void read_cycle(Console& c, const WaitLoop& w, unsigned k) {
+    if (__builtin_expect(c.m.dma_halt, 0)) bus_dma_service(c, w.address[k]);
+    bus_tick(c);
+    c.m.cpu_bus = c.m.open_bus = w.value[k];
+}
+
 }  // namespace
 
 void wait_loop_observe(Console& c, uint16_t pc_before) {
@@ -150,6 +159,8 @@ bool wait_loop_replay(Console& c) {
         w.armed = false;
         return false;
     }
+    // The poll before a CLI, SEI or PLP's next instruction is cpu_step's.
+    if (cpu.delayed_i) return false;
     // None of these instructions changes I.
     const bool irq_masked = (w.p[0] & FLAG_I) != 0;
     const unsigned last = w.instructions - 1u;
@@ -159,7 +170,7 @@ bool wait_loop_replay(Console& c) {
             // The boundary's interrupt poll, as cpu_step makes it: anything
             // to take, or a state it would change, goes back to it.
             const bool irq = (m.irq_sample && m.irq_lines) || cpu.irq_latched;
-            if (m.frame_done || cpu.nmi_pending || cpu.delayed_i || (irq && !irq_masked)) {
+            if (m.frame_done || cpu.nmi_pending || (irq && !irq_masked)) {
                 if (!ran) return false;
                 cpu.a = w.a[i];
                 cpu.x = w.x[i];
@@ -176,16 +187,16 @@ bool wait_loop_replay(Console& c) {
             unsigned k = w.first_read[i];
             const unsigned end = w.first_read[i + 1];
             if (i < last) {
-                for (; k < end; k++) bus_read_inline(c, w.address[k]);
+                for (; k < end; k++) read_cycle(c, w, k);
                 continue;
             }
             // The taken branch back, with its interrupt-poll quirks (branch()
             // in cpu.cpp): the first poll is kept, the last cycle's dropped.
-            bus_read_inline(c, w.address[k]);
-            bus_read_inline(c, w.address[k + 1]);
+            read_cycle(c, w, k);
+            read_cycle(c, w, k + 1);
             const uint8_t sample_before = m.irq_sample;
             if (sample_before) cpu.irq_latched = 1;
-            bus_read_inline(c, w.address[k + 2]);
+            read_cycle(c, w, k + 2);
             m.irq_sample = sample_before;
             if (cpu.nmi_pending && cpu.nmi_cycle == static_cast<int64_t>(m.cycle_count) - 1)
                 cpu.nmi_cycle = static_cast<int64_t>(m.cycle_count);
