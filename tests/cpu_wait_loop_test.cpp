@@ -57,6 +57,10 @@ TEST(CpuWaitLoop, ReplayedLoopLeavesTheSameMachineAsPlainRunning) {
         ASSERT_EQ(a.irq_lines, b.irq_lines);
         ASSERT_EQ(a.ppu.scanline, b.ppu.scanline);
         ASSERT_EQ(a.ppu.dot, b.ppu.dot);
+        // The jam report's ring of the last instructions' addresses too.
+        ASSERT_EQ(replayed->c.diag.pc_history_index, plain->c.diag.pc_history_index);
+        ASSERT_EQ(0, std::memcmp(replayed->c.diag.pc_history, plain->c.diag.pc_history,
+                                 sizeof plain->c.diag.pc_history));
         EXPECT_FALSE(plain->c.wait_loop.armed) << "the observer must see every read";
     }
     EXPECT_TRUE(armed_seen) << "the loop was never replayed";

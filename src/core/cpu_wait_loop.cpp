@@ -112,6 +112,19 @@ void snapshot(WaitLoop& w, unsigned i, const CpuState& cpu) {
     c.m.cpu_bus = c.m.open_bus = w.value[k];
 }
 
+// The diagnostic ring of executed instructions' addresses, as cpu_step
+// would have left it after `replayed` instructions of the loop from its head
+// (only the last 64 can still be in it).
+void record_history(Console& c, const WaitLoop& w, uint64_t replayed) {
+    const uint64_t from = replayed > 64 ? replayed - 64 : 0;
+    uint8_t h = static_cast<uint8_t>((c.diag.pc_history_index + from) & 63);
+    for (uint64_t j = from; j < replayed; j++) {
+        h = static_cast<uint8_t>((h + 1) & 63);
+        c.diag.pc_history[h] = w.pc[j % w.instructions];
+    }
+    c.diag.pc_history_index = static_cast<uint8_t>((c.diag.pc_history_index + replayed) & 63);
+}
+
 }  // namespace
 
 void wait_loop_observe(Console& c, uint16_t pc_before) {
@@ -164,14 +177,16 @@ bool wait_loop_replay(Console& c) {
     // None of these instructions changes I.
     const bool irq_masked = (w.p[0] & FLAG_I) != 0;
     const unsigned last = w.instructions - 1u;
-    bool ran = false;
+    uint64_t passes = 0;
     for (;;) {
         for (unsigned i = 0; i <= last; i++) {
             // The boundary's interrupt poll, as cpu_step makes it: anything
             // to take, or a state it would change, goes back to it.
             const bool irq = (m.irq_sample && m.irq_lines) || cpu.irq_latched;
             if (m.frame_done || cpu.nmi_pending || (irq && !irq_masked)) {
-                if (!ran) return false;
+                const uint64_t replayed = passes * w.instructions + i;
+                if (replayed == 0) return false;
+                record_history(c, w, replayed);
                 cpu.a = w.a[i];
                 cpu.x = w.x[i];
                 cpu.y = w.y[i];
@@ -179,11 +194,7 @@ bool wait_loop_replay(Console& c) {
                 cpu.pc = w.pc[i];
                 return true;
             }
-            ran = true;
             cpu.irq_latched = 0;
-            const uint8_t h = static_cast<uint8_t>((c.diag.pc_history_index + 1) & 63);
-            c.diag.pc_history_index = h;
-            c.diag.pc_history[h] = w.pc[i];
             unsigned k = w.first_read[i];
             const unsigned end = w.first_read[i + 1];
             if (i < last) {
@@ -201,5 +212,6 @@ bool wait_loop_replay(Console& c) {
             if (cpu.nmi_pending && cpu.nmi_cycle == static_cast<int64_t>(m.cycle_count) - 1)
                 cpu.nmi_cycle = static_cast<int64_t>(m.cycle_count);
         }
+        passes++;
     }
 }
