@@ -363,6 +363,18 @@ inline bool fetch_notices_idle(const Console& c) {
            mmc3_a12_high(c) == ((c.m.ppu.ctrl & 0x10) != 0);
 }
 
+// The next `cycles` CPU cycles can only count their dots: they are counted
+// now and the bus's hot path skips them (ppu_batch.h). Only inside the
+// frame loop and before the frame's end, and not while every cycle has more
+// to do or the bus observer watches.
+inline void count_ahead(Console& c, PpuState& p, unsigned cycles) {
+    if (cycles == 0 || !c.apu_batching || c.m.frame_done || c.cycle_extras || c.bus_observer || c.exact_ppu_only)
+        return;
+    c.ppu_batch_left = cycles;
+    p.ppu_dot_count += 3ull * cycles;
+    p.dot += static_cast<int>(3 * cycles);
+}
+
 // Starts owing the dots of this CPU cycle (d in 2-253, rendering on, no
 // fetch hooks or idle ones, no tile features, pipeline settled); false when
 // it may not. The sprite slots' clock must not reach its end by dot 255.
@@ -375,6 +387,7 @@ inline bool owe_dots(Console& c) {
     p.line_target = p.scanline + 1;
     p.owed_from = static_cast<uint16_t>(d);
     counters_three(m);
+    count_ahead(c, p, static_cast<unsigned>(256 - p.dot) / 3);  // the owed cycles up to dot 253
     return true;
 }
 
@@ -638,18 +651,6 @@ constexpr CycleRow kRenderedRow[2] = {rendered_row(0), rendered_row(1)};
 constexpr CycleRow kPrerenderRow[2] = {prerender_row(0), prerender_row(1)};
 constexpr CycleRow kBlankRow = blank_row();
 constexpr CycleRow kQuietRow = quiet_row();
-
-// The next `cycles` CPU cycles can only count their dots: they are counted
-// now and the bus's hot path skips them (ppu_batch.h). Only inside the
-// frame loop and before the frame's end, and not while every cycle has more
-// to do or the bus observer watches.
-inline void count_ahead(Console& c, PpuState& p, unsigned cycles) {
-    if (cycles == 0 || !c.apu_batching || c.m.frame_done || c.cycle_extras || c.bus_observer || c.exact_ppu_only)
-        return;
-    c.ppu_batch_left = cycles;
-    p.ppu_dot_count += 3ull * cycles;
-    p.dot += static_cast<int>(3 * cycles);
-}
 
 }  // namespace
 
