@@ -12,6 +12,7 @@
 #include "core/cpu.h"
 #include "input/ports.h"
 #include "ppu/ppu.h"
+#include "ppu/ppu_batch.h"
 
 // The rare parts of a cycle (bus_cycle.h), out of line.
 void bus_pal_extra_dot(Console& c) {
@@ -162,6 +163,7 @@ static uint8_t dma_read(Console& c, uint16_t address, uint16_t cpu_address, uint
 // Out of line: the CPU's read path stays small without it.
 void bus_dma_service(Console& c, uint16_t address) {
     Machine& m = c.m;
+    ppu_settle(c);  // the DMA's reads see the picture unit as it stands
     m.dma_port_read_done = 0;
     halt_cycle(c, address);
     unsigned n = 0;
@@ -202,6 +204,7 @@ void bus_dma_service(Console& c, uint16_t address) {
 }
 
 uint8_t bus_read_other(Console& c, uint16_t address) {
+    ppu_settle(c);  // board and port reads may look at the picture unit's counters
     uint8_t v = bus_read(c, address);
     latch_read(c.m, address, v);
     if (c.bus_observer) c.bus_observer(c, address, v, false);
@@ -220,6 +223,7 @@ static void log_mapper_write(Console& c, uint16_t address, uint8_t value) {
 // Every write but work RAM, out of line like bus_read_other.
 [[gnu::noinline]] static void write_other(Console& c, uint16_t address, uint8_t value) {
     Machine& m = c.m;
+    ppu_settle(c);  // board hooks read the picture unit's counters
     // A board or port write may switch the pages the picture unit's owed
     // dots read: they are drawn first.
     if (address >= 0x4016 && m.ppu.owed_from) ppu_sync(c);

@@ -21,10 +21,16 @@ uint8_t bus_read_other(Console& c, uint16_t address);
 
 // One CPU cycle of the rest of the machine. Most cycles are quiet sound
 // cycles owed to a batch (apu_clock.h) with nothing else to do: one counter
-// tells them apart.
+// tells them apart. Many are also quiet picture-unit cycles already counted
+// (ppu/ppu_batch.h), which only take the interrupt sample after the first dot.
 [[gnu::always_inline]] inline void bus_tick(Console& c) {
     c.m.cycle_count++;
-    ppu_run_cycle(c);
+    if (c.ppu_batch_left) {
+        c.ppu_batch_left--;
+        c.m.irq_sample = c.m.irq_lines;
+    } else {
+        ppu_run_cycle(c);
+    }
     if (__builtin_expect(c.apu_batch_left != 0, 1)) {
         c.apu_batch_left--;
         return;

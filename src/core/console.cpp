@@ -3,6 +3,7 @@
 #include <cstddef>
 
 #include "cart/hooks.h"
+#include "ppu/ppu_batch.h"
 
 namespace {
 // Windows whose reference does not resolve point here, so a bad reference
@@ -59,6 +60,8 @@ void relink(Console& c) {
     // The fast renderer's next event dot is host-side: a record copied back
     // may be mid-line, so the next cycle works it out again.
     c.line_quiet_end = 0;
+    // A batch counted ahead belongs to the record that was replaced.
+    c.ppu_batch_left = 0;
 }
 
 void refresh_cycle_extras(Console& c) {
@@ -77,6 +80,7 @@ void refresh_plain_prg(Console& c) {
 }
 
 void set_bus_observer(Console& c, void (*observer)(Console&, uint16_t address, uint8_t value, bool write)) {
+    ppu_settle(c);  // the observer may look at the picture unit
     c.bus_observer = observer;
     refresh_plain_prg(c);
 }

@@ -89,6 +89,10 @@ struct Console {
     // (ppu_line.cpp), made from the cells line_pair_cells (0xFFFF: none yet).
     uint16_t line_pair_cells[16] = {0xFFFF};
     uint32_t line_pairs[256];
+    // Quiet picture-unit cycles still to come whose dots are already counted
+    // (ppu/ppu_batch.h): the bus's hot path skips ppu_run_cycle for them.
+    // 0 outside the frame loop, so the record alone holds the state between frames.
+    uint32_t ppu_batch_left = 0;
     bool vs_system = false;             // decided at board reset
     uint8_t vs_ppu_type = 0;
     bool vs_swap_2000_2001 = false;     // RC2C05: $2000 and $2001 trade places

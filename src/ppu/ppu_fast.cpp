@@ -11,6 +11,7 @@
 #include "cart/boards/mmc3.h"
 #include "core/console.h"
 #include "ppu/ppu.h"
+#include "ppu/ppu_batch.h"
 #include "ppu/ppu_internal.h"
 #include "ppu/ppu_line.h"
 
@@ -362,6 +363,18 @@ inline bool fetch_notices_idle(const Console& c) {
            mmc3_a12_high(c) == ((c.m.ppu.ctrl & 0x10) != 0);
 }
 
+// The next `cycles` CPU cycles can only count their dots: they are counted
+// now and the bus's hot path skips them (ppu_batch.h). Only inside the
+// frame loop and before the frame's end, and not while every cycle has more
+// to do or the bus observer watches.
+inline void count_ahead(Console& c, PpuState& p, unsigned cycles) {
+    if (cycles == 0 || !c.apu_batching || c.m.frame_done || c.cycle_extras || c.bus_observer || c.exact_ppu_only)
+        return;
+    c.ppu_batch_left = cycles;
+    p.ppu_dot_count += 3ull * cycles;
+    p.dot += static_cast<int>(3 * cycles);
+}
+
 // Starts owing the dots of this CPU cycle (d in 2-253, rendering on, no
 // fetch hooks or idle ones, no tile features, pipeline settled); false when
 // it may not. The sprite slots' clock must not reach its end by dot 255.
@@ -374,6 +387,7 @@ inline bool owe_dots(Console& c) {
     p.line_target = p.scanline + 1;
     p.owed_from = static_cast<uint16_t>(d);
     counters_three(m);
+    count_ahead(c, p, static_cast<unsigned>(256 - p.dot) / 3);  // the owed cycles up to dot 253
     return true;
 }
 
@@ -651,6 +665,8 @@ void ppu_run_cycle(Console& c) {
             p.dot += 3;
             m.irq_sample = m.irq_lines;
             m.dot_phase = 2;
+            // The cycles whose first dot is still before the event.
+            if (c.line_quiet_end > p.dot) count_ahead(c, p, static_cast<unsigned>(c.line_quiet_end - p.dot + 2) / 3);
             return;
         }
         if (in_line(p) && static_cast<unsigned>(p.dot - 1) < 254u && line_three(c)) return;
@@ -663,19 +679,25 @@ void ppu_run_cycle(Console& c) {
     if (p.owed_from && d <= 253u && p.scanline < 240) {
         counters_three(m);
         m.dot_phase = 2;
+        // The cycles whose first dot is still 253 or less.
+        count_ahead(c, p, static_cast<unsigned>(256 - p.dot) / 3);
         return;
     }
     if (!c.exact_ppu_only && pipeline_settled(p) && d <= 340u) {
         const int line = p.scanline;
+        // The idle dots of both quiet rows run to 337: the cycles whose
+        // first dot is still 337 or less only count too.
         if (line < 240) {
-            if (!(p.mask & kRenderBits))
+            if (!(p.mask & kRenderBits)) {
                 kBlankRow[d](c);
-            else
+                if (d - 258u <= 79u) count_ahead(c, p, static_cast<unsigned>(340 - p.dot) / 3);
+            } else {
                 kRenderedRow[fetch_hooks(c)][d](c);
-        }
-        else if (line != c.timing->prerender_line)
+            }
+        } else if (line != c.timing->prerender_line) {
             kQuietRow[d](c);
-        else if (p.mask & kRenderBits)
+            if (d - 2u <= 335u) count_ahead(c, p, static_cast<unsigned>(340 - p.dot) / 3);
+        } else if (p.mask & kRenderBits)
             kPrerenderRow[fetch_hooks(c)][d](c);
         else
             dots_three(c);
@@ -685,9 +707,13 @@ void ppu_run_cycle(Console& c) {
     m.dot_phase = 2;
 }
 
-void ppu_dot(Console& c) { any_dot(c); }
+void ppu_dot(Console& c) {
+    ppu_settle(c);
+    any_dot(c);
+}
 
 void ppu_sync(Console& c) {
+    ppu_settle(c);
     if (c.m.ppu.owed_from) owed_dots_run(c);
     evaluation_sync(c.m.ppu);
 }

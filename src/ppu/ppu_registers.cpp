@@ -6,6 +6,7 @@
 #include "core/bus.h"
 #include "core/console.h"
 #include "ppu/ppu.h"
+#include "ppu/ppu_batch.h"
 #include "ppu/ppu_bus.h"
 #include "ppu/ppu_internal.h"
 #include "ppu/ppu_line.h"
@@ -224,9 +225,11 @@ void ppu_power_on(Console& c) {
     // Zero the whole state first so nothing carries over from a previous game.
     std::memset(&p, 0, sizeof p);
     std::memcpy(p.palette, kPowerOnPalette, sizeof p.palette);
+    c.ppu_batch_left = 0;
 }
 
 void ppu_reset(Console& c) {
+    ppu_settle(c);
     PpuState& p = c.m.ppu;
     evaluation_sync(p);
     p.ctrl = 0;
@@ -241,6 +244,7 @@ void ppu_reset(Console& c) {
 }
 
 uint8_t ppu_peek_register(Console& c, uint16_t r) {
+    ppu_settle(c);
     if (c.m.ppu.line_target) ppu_sync(c);
     const PpuState& p = c.m.ppu;
     switch (r & 7) {
@@ -262,6 +266,7 @@ uint8_t ppu_peek_register(Console& c, uint16_t r) {
 }
 
 uint8_t ppu_read_register(Console& c, uint16_t r) {
+    ppu_settle(c);
     if (c.m.ppu.line_target) line_register_access(c, r, false);
     PpuState& p = c.m.ppu;
     evaluation_sync(p);
@@ -274,6 +279,7 @@ uint8_t ppu_read_register(Console& c, uint16_t r) {
 }
 
 void ppu_write_register(Console& c, uint16_t r, uint8_t value) {
+    ppu_settle(c);
     if (c.m.ppu.line_target) line_register_access(c, r, true);
     PpuState& p = c.m.ppu;
     r &= 7;
