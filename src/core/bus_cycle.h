@@ -38,35 +38,35 @@ uint8_t bus_read_other(Console& c, uint16_t address);
     bus_cycle_slow(c);
 }
 
-// cpu_read (bus.h), inline.
-[[gnu::always_inline]] inline uint8_t bus_read_inline(Console& c, uint16_t address) {
+// Where the bus's inline path finds the byte at `address`: work RAM or
+// plain ROM (plain_prg is null while a bus observer watches, so only work RAM
+// asks), or nullptr for everything bus_read_other takes. kRomFirst: ROM is
+// tested first, for reads at the program counter.
+template <bool kRomFirst = false>
+[[gnu::always_inline]] inline const uint8_t* bus_plain_source(const Console& c, uint16_t address) {
+    const uint8_t* rom = address >= 0x8000 ? c.links.plain_prg[(address >> 13) & 3] : nullptr;
+    if (kRomFirst && rom) return rom + (address & 0x1FFF);
+    if (address < 0x2000 && !c.bus_observer) return c.m.ram + (address & 0x7FF);
+    return rom ? rom + (address & 0x1FFF) : nullptr;
+}
+
+template <bool kRomFirst>
+[[gnu::always_inline]] inline uint8_t bus_read_plain(Console& c, uint16_t address) {
     if (__builtin_expect(c.m.dma_halt, 0)) bus_dma_service(c, address);
     bus_tick(c);
-    uint8_t v;
-    const uint8_t* rom;
-    // plain_prg is null while a bus observer watches, so only work RAM asks.
-    if (address < 0x2000 && !c.bus_observer)
-        v = c.m.ram[address & 0x7FF];
-    else if (address >= 0x8000 && (rom = c.links.plain_prg[(address >> 13) & 3]))
-        v = rom[address & 0x1FFF];
-    else
-        return bus_read_other(c, address);
+    const uint8_t* source = bus_plain_source<kRomFirst>(c, address);
+    if (!source) return bus_read_other(c, address);
+    const uint8_t v = *source;
     c.m.cpu_bus = c.m.open_bus = v;
     return v;
 }
 
-// The same for a read at the program counter: plain ROM is tested first.
+// cpu_read (bus.h), inline.
+[[gnu::always_inline]] inline uint8_t bus_read_inline(Console& c, uint16_t address) {
+    return bus_read_plain<false>(c, address);
+}
+
+// The same for a read at the program counter.
 [[gnu::always_inline]] inline uint8_t bus_fetch_inline(Console& c, uint16_t address) {
-    if (__builtin_expect(c.m.dma_halt, 0)) bus_dma_service(c, address);
-    bus_tick(c);
-    uint8_t v;
-    const uint8_t* rom;
-    if (address >= 0x8000 && (rom = c.links.plain_prg[(address >> 13) & 3]))
-        v = rom[address & 0x1FFF];
-    else if (address < 0x2000 && !c.bus_observer)
-        v = c.m.ram[address & 0x7FF];
-    else
-        return bus_read_other(c, address);
-    c.m.cpu_bus = c.m.open_bus = v;
-    return v;
+    return bus_read_plain<true>(c, address);
 }

@@ -83,18 +83,15 @@ inline uint16_t ea_write(Console& c) {
     return effective_address<M, true>(c);
 }
 
-// A read of zero page: always work RAM, so it takes the bus's inline path
-// without the address decode.
-inline uint8_t rd_zero_page(Console& c, uint8_t a) { return bus_read_inline(c, a); }
-
 // The operation is a template argument, not a pointer: each opcode gets its
 // own copy with the operation inlined instead of an indirect call.
 template <Mode M, auto Op>
 inline void read_op(Console& c) {
     const uint16_t a = effective_address<M, false>(c);
+    // Zero page is always work RAM: the bus's inline path.
     uint8_t v;
     if constexpr (M == ZP || M == ZPX || M == ZPY)
-        v = rd_zero_page(c, static_cast<uint8_t>(a));
+        v = bus_read_inline(c, a);
     else
         v = rd(c, a);
     Op(c.m, v);

@@ -10,15 +10,9 @@ namespace {
 // else (registers, the cartridge's low range, filtered ROM) has side effects
 // or may change by itself, so the loop is not a candidate.
 bool peek_plain(const Console& c, uint16_t address, uint8_t* value) {
-    if (address < 0x2000) {
-        if (c.bus_observer) return false;
-        *value = c.m.ram[address & 0x7FF];
-        return true;
-    }
-    if (address < 0x8000) return false;
-    const uint8_t* rom = c.links.plain_prg[(address >> 13) & 3];
-    if (!rom) return false;
-    *value = rom[address & 0x1FFF];
+    const uint8_t* source = bus_plain_source(c, address);
+    if (!source) return false;
+    *value = *source;
     return true;
 }
 

@@ -378,11 +378,14 @@ inline void count_ahead(Console& c, PpuState& p, unsigned cycles) {
 // Starts owing the dots of this CPU cycle (d in 2-253, rendering on, no
 // fetch hooks or idle ones, no tile features, pipeline settled); false when
 // it may not. The sprite slots' clock must not reach its end by dot 255.
+// kHooks: the board has fetch hooks, which must be idle ones.
+template <bool kHooks>
 inline bool owe_dots(Console& c) {
     Machine& m = c.m;
     PpuState& p = m.ppu;
     const int d = p.dot;
-    if (c.fast_ppu || !board_reads_quiet(c) || p.sprite_clock + (256u - static_cast<unsigned>(d)) > kSpriteClockEnd)
+    if ((kHooks && !fetch_notices_idle(c)) || c.fast_ppu || !board_reads_quiet(c) ||
+        p.sprite_clock + (256u - static_cast<unsigned>(d)) > kSpriteClockEnd)
         return false;
     p.line_target = p.scanline + 1;
     p.owed_from = static_cast<uint16_t>(d);
@@ -541,11 +544,11 @@ void idle_three(Console& c) { counters_three(c.m); }
 template <int P, bool kHooks>
 void visible_fetch_three(Console& c) {
     if (tile_features_on(c)) return dots_three(c);
-    if constexpr (kHooks) {
-        if (!fetch_notices_idle(c) || !owe_dots(c)) hooked_three<P>(c);
-    } else if (!owe_dots(c)) {
+    if (owe_dots<kHooks>(c)) return;
+    if constexpr (kHooks)
+        hooked_three<P>(c);
+    else
         plain_three<P>(c);
-    }
 }
 
 template <int P, bool kHooks>
@@ -557,11 +560,7 @@ void prefetch_fetch_three(Console& c) {
 template <int P, bool kHooks>
 void left_fetch_three(Console& c) {
     if (tile_features_on(c)) return dots_three(c);
-    if constexpr (kHooks) {
-        if (!fetch_notices_idle(c) || !owe_dots(c)) left_three<P, true>(c);
-    } else if (!owe_dots(c)) {
-        left_three<P, false>(c);
-    }
+    if (!owe_dots<kHooks>(c)) left_three<P, kHooks>(c);
 }
 
 template <bool kHooks>
