@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <memory>
 #include <string>
 
@@ -63,6 +64,38 @@ TEST(Bus, SpriteDmaSteals513Or514Cycles) {
         // Halt cycle first: with parity 0 at the halt, the next cycle is a write cycle.
         EXPECT_EQ(taken, parity == 0 ? 514u : 513u) << "parity " << parity;
         for (int i = 0; i < 256; i++) ASSERT_EQ(f.t.c.m.ppu.oam[i], i);
+    }
+}
+
+// The sprite DMA writes $2004 as the CPU does: in vertical blank each byte
+// lands at OAMADDR, which steps; once the pre-render line renders, the
+// writes store nothing, so the entries the DMA reaches then keep their
+// bytes (a late DMA leaves those sprites stale).
+TEST(Bus, SpriteDmaIntoTheRenderedLinesStoresNothingThere) {
+    for (uint8_t mask : {0x18, 0x00}) {
+        SCOPED_TRACE(mask);
+        BusFixture f;
+        f.start({0x8D, 0x14, 0x40, 0xEA});
+        Console& c = f.t.c;
+        for (int i = 0; i < 256; i++) c.m.ram[0x200 + i] = static_cast<uint8_t>(i);
+        std::memset(c.m.ppu.oam, 0xEE, sizeof c.m.ppu.oam);
+        c.m.ppu.mask = mask;
+        c.m.ppu.scanline = c.timing->prerender_line - 1;  // last line of vertical blank
+        c.m.ppu.dot = 0;
+        c.m.cpu.a = 0x02;
+        cpu_step(c);  // STA $4014
+        cpu_step(c);  // NOP, behind the DMA
+        int stored = 0;
+        while (stored < 256 && c.m.ppu.oam[stored] == stored) stored++;
+        if (mask) {
+            // About 57 writes fit in the blank line (six dots each).
+            EXPECT_GE(stored, 50);
+            EXPECT_LE(stored, 60);
+            for (int i = stored; i < 256; i++) ASSERT_EQ(c.m.ppu.oam[i], 0xEE) << i;
+        } else {
+            EXPECT_EQ(stored, 256);
+            EXPECT_EQ(c.m.ppu.oam_addr, 0);
+        }
     }
 }
 

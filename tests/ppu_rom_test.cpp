@@ -417,9 +417,10 @@ TEST(PpuPrograms, CommittedImagesMatchTheirSource) {
 }
 
 // OAM DMA all through the frame, alternating two different pages, while the
-// fast paths run the sprite evaluation behind the dots: each DMA write first
-// brings the evaluation up to date, so the plain dot sequence and the fast
-// paths end every frame with the same machine and picture.
+// fast paths run the sprite evaluation behind the dots: each DMA write (which
+// stores in vertical blank and steps OAMADDR while rendering) first brings
+// the evaluation up to date, so the plain dot sequence and the fast paths end
+// every frame with the same machine and picture.
 TEST(PpuFastPathsOamDma, MatchPlainDotsWhileOamChangesMidLine) {
     const std::vector<uint8_t> program = {
         0xA9, 0x1E, 0x8D, 0x01, 0x20,              // LDA #$1E; STA $2001
@@ -450,6 +451,13 @@ TEST(PpuFastPathsOamDma, MatchPlainDotsWhileOamChangesMidLine) {
         ASSERT_EQ(std::memcmp(&exact.c.m, &fast.c.m, sizeof(Machine)), 0) << "frame " << frame;
         ASSERT_EQ(pictures[0], pictures[1]) << "frame " << frame;
     }
-    // More than eight entries per line: the evaluation really ran its full course.
-    EXPECT_EQ(exact.c.m.ppu.status & 0x20, 0x20);
+    // The writes that land while rendering store nothing but step OAMADDR
+    // under the evaluation; it still finds entries in range on its lines.
+    uint8_t slots_seen = 0;
+    exact.c.m.frame_done = 0;
+    while (!exact.c.m.frame_done) {
+        cpu_step(exact.c);
+        slots_seen |= exact.c.m.ppu.sprite_in_range;
+    }
+    EXPECT_NE(slots_seen, 0);
 }

@@ -191,7 +191,9 @@ void bus_dma_service(Console& c, uint16_t address) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
                 ppu_sync(c);  // the evaluation reads OAM as it stood before this write
-                m.ppu.oam[(m.ppu.oam_addr + n / 2) & 255] = latch;
+                // The DMA writes $2004 like the CPU: at OAMADDR, which steps;
+                // while the picture unit renders, the byte is not stored.
+                ppu_write_register(c, 4, latch);
                 m.open_bus = latch;  // the write to $2004 drives the bus
                 n++;
                 if (n == 512) m.oam_dma_pending = 0;
