@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -26,20 +27,31 @@ constexpr int kPressFrames = 4;
 struct Run {
     double fps = 0;
     double times_real = 0;
+    double cpu_fps = 0;  // frames per second of this thread's own processor time
 };
+
+// Processor time used by this thread: on a busy machine the wall clock also
+// counts the time other programs had the core, this does not.
+int64_t thread_cpu_ns() {
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<int64_t>(t.tv_sec) * 1000000000 + t.tv_nsec;
+}
 
 Run timed_run(Emulator& e, int frames) {
     Console& c = e.console;
     auto drain = [&] { e.ring.read_count.store(e.ring.write_count.load()); };
-    int64_t start = monotonic_ns();
+    const int64_t start = monotonic_ns(), cpu_start = thread_cpu_ns();
     for (int i = 0; i < frames; i++) {
         run_frame(c);
         drain();
     }
-    double seconds = static_cast<double>(monotonic_ns() - start) / 1e9;
+    const double seconds = static_cast<double>(monotonic_ns() - start) / 1e9;
+    const double cpu_seconds = static_cast<double>(thread_cpu_ns() - cpu_start) / 1e9;
     Run r;
     r.fps = frames / seconds;
     r.times_real = r.fps / (1e9 / static_cast<double>(c.timing->frame_ns));
+    r.cpu_fps = frames / cpu_seconds;
     return r;
 }
 
@@ -104,8 +116,9 @@ int main(int argc, char** argv) {
         relink(e->console);
         e->console.fast_ppu = k == 1;
         runs[k] = timed_run(*e, frames);
-        std::printf("%s [%s]: %d frames: %.1f frames/s, %.2fx real time\n", game.c_str(), names[k], frames,
-                    runs[k].fps, runs[k].times_real);
+        std::printf("%s [%s]: %d frames: %.1f frames/s, %.2fx real time (processor time: %.1f frames/s, %.2fx)\n",
+                    game.c_str(), names[k], frames, runs[k].fps, runs[k].times_real, runs[k].cpu_fps,
+                    runs[k].times_real * runs[k].cpu_fps / runs[k].fps);
     }
     if (modes[0] && modes[1])
         std::printf("%s: fast / exact = %.2f\n", game.c_str(), runs[1].fps / runs[0].fps);
