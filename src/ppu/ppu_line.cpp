@@ -82,19 +82,8 @@ void settle_background(Console& c, PpuState& p, int upto) {
     }
 }
 
-// A tile row's background indices are kept as eight nibbles, column q in
-// bits 4q-4q+3. kNibbleSpread[b]: the bits of a pattern byte b, leftmost
-// first, one to a nibble's bit 0.
-struct NibbleSpreadTable {
-    uint32_t nibbles[256];
-    constexpr NibbleSpreadTable() : nibbles{} {
-        for (unsigned b = 0; b < 256; b++)
-            for (unsigned q = 0; q < 8; q++) nibbles[b] |= ((b >> (7 - q)) & 1u) << (4 * q);
-    }
-};
-constexpr NibbleSpreadTable kNibbleSpread;
-
-// The nibbles of eight background indices held one a byte.
+// A tile's eight background indices, held one a byte, as eight nibbles,
+// column q in bits 4q-4q+3.
 inline uint32_t nibbles_of(uint64_t bytes) {
     bytes = (bytes | (bytes >> 4)) & 0x00FF00FF00FF00FFull;
     bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFull;
@@ -123,6 +112,47 @@ inline void tile_cells(uint16_t* out, uint32_t nibbles, const uint32_t* pairs) {
         pairs[nibbles & 0xFF] | (static_cast<uint64_t>(pairs[(nibbles >> 8) & 0xFF]) << 32),
         pairs[(nibbles >> 16) & 0xFF] | (static_cast<uint64_t>(pairs[nibbles >> 24]) << 32)};
     std::memcpy(out, four, 16);
+}
+
+// kInterleave[b]: bit i of b moved to bit 2i. kInterleave[lo] |
+// kInterleave[hi] << 1 holds a tile row's eight colours (the pattern
+// planes' bits), two bits each, the leftmost column in the top bits.
+struct InterleaveTable {
+    uint16_t bits[256];
+    constexpr InterleaveTable() : bits{} {
+        for (unsigned b = 0; b < 256; b++)
+            for (unsigned i = 0; i < 8; i++) bits[b] |= static_cast<uint16_t>(((b >> i) & 1u) << (2 * i));
+    }
+};
+constexpr InterleaveTable kInterleave;
+
+inline unsigned tile_colours(unsigned lo, unsigned hi) { return kInterleave.bits[lo] | (kInterleave.bits[hi] << 1); }
+
+// The table of four columns' cells (Console::line_quads), brought up to
+// date palette by palette.
+const uint64_t* background_quads(Console& c, const uint16_t* cells) {
+    for (unsigned a = 0; a < 4; a++) {
+        const uint16_t colours[4] = {cells[0], cells[4 * a + 1], cells[4 * a + 2], cells[4 * a + 3]};
+        uint64_t key;
+        std::memcpy(&key, colours, sizeof key);
+        if (key == c.line_quad_keys[a]) continue;
+        c.line_quad_keys[a] = key;
+        // Two columns' cells by their colours, the left one's in the high
+        // bits of the index and the low cell.
+        uint32_t two[16];
+        for (unsigned i = 0; i < 16; i++) two[i] = colours[i >> 2] | (static_cast<uint32_t>(colours[i & 3]) << 16);
+        uint64_t* quads = c.line_quads + (a << 8);
+        for (unsigned i = 0; i < 256; i++) quads[i] = two[i >> 4] | (static_cast<uint64_t>(two[i & 15]) << 32);
+    }
+    return c.line_quads;
+}
+
+// The cells of a tile's eight columns from its colours (tile_colours),
+// with the attribute bits at bit 8 of a.
+inline void tile_cells_of(uint16_t* out, unsigned colours, unsigned a, const uint64_t* quads) {
+    const uint64_t left = quads[a | (colours >> 8)], right = quads[a | (colours & 0xFF)];
+    std::memcpy(out, &left, 8);
+    std::memcpy(out + 4, &right, 8);
 }
 
 bool sprite_zero_in_window(const PpuState& p) {
@@ -219,20 +249,24 @@ void draw_line(Console& c) {
     uint16_t scratch[256];
     uint16_t* row = c.current_frame ? c.current_frame + p.scanline * 256 : scratch;
 
-    // The background of 33 tiles, as nibbles and as cells; the row starts
-    // fine X columns into it.
-    uint32_t tiles[33];
+    // The background of 33 tiles: each one's colours (tile_colours) and
+    // cells, written straight into the row, which starts fine X columns
+    // into the first tile. The first two tiles and the last one go through
+    // `edge`, as the row holds only part of them.
+    const unsigned fine_x = p.fine_x & 7;
+    uint16_t colours[33];
     if (mask & 0x08) {
         const uint32_t* pairs = background_pairs(c, cells);
-        uint16_t line[33 * 8];
+        const uint64_t* quads = background_quads(c, cells);
+        uint16_t edge[24];
         // The line's first two tiles are in the shifters since the prefetch
         // at the end of the previous line (whatever v was then); taking them
         // from there shows them exactly as the dots would.
         const uint64_t shifters = bg_shifters(p);
-        tiles[0] = nibbles_of(background_indices(shifters >> 8));
-        tiles[1] = nibbles_of(background_indices(shifters));
-        tile_cells(line, tiles[0], pairs);
-        tile_cells(line + 8, tiles[1], pairs);
+        tile_cells(edge, nibbles_of(background_indices(shifters >> 8)), pairs);
+        tile_cells(edge + 8, nibbles_of(background_indices(shifters)), pairs);
+        colours[0] = static_cast<uint16_t>(tile_colours((shifters >> 8) & 0xFF, (shifters >> 24) & 0xFF));
+        colours[1] = static_cast<uint16_t>(tile_colours(shifters & 0xFF, (shifters >> 16) & 0xFF));
         // The other 31 from v, which points at the third tile since dot 0.
         // That tile's nametable byte was fetched at dot 337 and is still in
         // the latch (v may have been set since). Coarse X runs to 31 in v's
@@ -240,49 +274,57 @@ void draw_line(Console& c) {
         const unsigned v = p.line_start_v;
         const unsigned page = (v >> 10) & 3, name_row = v & 0x3E0, attribute_row = 0x3C0 | ((v >> 4) & 0x38);
         const unsigned attribute_shift = (v & 0x40) ? 4 : 0;
-        const uint8_t* const* pattern_banks = c.links.chr + ((p.ctrl & 0x10) >> 2);
-        const unsigned fine_y = v >> 12;
+        // The pattern table's four 1 KB banks, at the line's fine Y.
+        const uint8_t* banks[4];
+        for (unsigned i = 0; i < 4; i++) banks[i] = c.links.chr[((p.ctrl & 0x10) >> 2) + i] + (v >> 12);
         const uint8_t* names = c.links.nametable[page];
         unsigned x = v & 0x1F;
         unsigned nt = p.nt_latch;
-        // Tile `tile` (nibbles and cells) at coarse X x, then x and nt moved
-        // to the next tile.
-        auto fetch_tile = [&](int tile, uint32_t attribute_nibbles) {
-            const uint8_t* pattern = pattern_banks[nt >> 6] + ((nt & 63) << 4) + fine_y;
-            tiles[tile] = kNibbleSpread.nibbles[pattern[0]] | (kNibbleSpread.nibbles[pattern[8]] << 1) | attribute_nibbles;
-            tile_cells(line + tile * 8, tiles[tile], pairs);
+        // Tile `tile` at coarse X x into out, then x and nt moved to the
+        // next tile.
+        auto fetch_tile = [&](uint16_t* out, int tile, unsigned attribute) {
+            const uint8_t* pattern = banks[nt >> 6] + ((nt & 63) << 4);
+            const unsigned tile_bits = tile_colours(pattern[0], pattern[8]);
+            colours[tile] = static_cast<uint16_t>(tile_bits);
+            tile_cells_of(out, tile_bits, attribute, quads);
             if (++x == 32) {
                 x = 0;
                 names = c.links.nametable[page ^ 1];
             }
             nt = names[name_row | x];
         };
-        // The attribute bits of the tile at x, one copy per nibble; tiles
-        // 2k and 2k + 1 share them.
-        auto attribute_nibbles = [&] {
+        // The attribute bits of the tile at x, at bit 8; tiles 2k and 2k + 1
+        // share them.
+        auto attribute_bits = [&] {
             const unsigned at = names[attribute_row | (x >> 2)] >> (attribute_shift | (x & 2));
-            return (at & 3) * 0x44444444u;
+            return (at & 3) << 8;
         };
         int tile = 2;
-        if (x & 1) fetch_tile(tile++, attribute_nibbles());
-        for (; tile + 1 < 33; tile += 2) {
-            const uint32_t shared = attribute_nibbles();
-            fetch_tile(tile, shared);
-            fetch_tile(tile + 1, shared);
+        if (x & 1) {
+            fetch_tile(row + 16 - fine_x, tile, attribute_bits());
+            tile++;
         }
-        if (tile < 33) fetch_tile(tile, attribute_nibbles());
-        std::memcpy(row, line + (p.fine_x & 7), 256 * sizeof *row);
+        for (; tile + 1 < 32; tile += 2) {
+            const unsigned shared = attribute_bits();
+            fetch_tile(row + 8 * tile - fine_x, tile, shared);
+            fetch_tile(row + 8 * tile + 8 - fine_x, tile + 1, shared);
+        }
+        // Tile 32 ends the row, alone or with tile 31.
+        const unsigned last = attribute_bits();
+        if (tile == 31) fetch_tile(row + 248 - fine_x, 31, last);
+        fetch_tile(edge + 16, 32, last);
+        std::memcpy(row, edge + fine_x, (16 - fine_x) * sizeof *row);
+        std::memcpy(row + 256 - fine_x, edge + 16, fine_x * sizeof *row);
         if (!(mask & 0x02)) std::fill(row, row + 8, cells[0]);
     } else {
         std::fill(row, row + 256, cells[0]);
     }
-    // Background index of column i under the enable bits.
+    // Whether column i shows an opaque background pixel under the enable bits.
     const int bg_first = !(mask & 0x08) ? 256 : (mask & 0x02) ? 0 : 8;
-    const unsigned fine_x = p.fine_x & 7;
     auto background_at = [&](int i) -> unsigned {
         if (i < bg_first) return 0;
         const unsigned j = static_cast<unsigned>(i) + fine_x;
-        return opaque_index((tiles[j >> 3] >> ((j & 7) * 4)) & 15);
+        return (colours[j >> 3] >> (14 - 2 * (j & 7))) & 3;
     };
 
     // The slots' output by column: the slot clock runs from its dot-1 value
