@@ -94,18 +94,6 @@ inline uint32_t nibbles_of(uint64_t bytes) {
 // index 0 whatever its attribute bits.
 inline unsigned opaque_index(unsigned nibble) { return (nibble & 3) ? nibble : 0; }
 
-// The table of two columns' cells: line_pairs[a | b << 4] holds the cells of
-// nibbles a and b side by side. Rebuilt only when cells[0-15] changed since
-// the last line (palette, greyscale or emphasis).
-const uint32_t* background_pairs(Console& c, const uint16_t* cells) {
-    if (std::memcmp(c.line_pair_cells, cells, sizeof c.line_pair_cells) != 0) {
-        std::memcpy(c.line_pair_cells, cells, sizeof c.line_pair_cells);
-        for (unsigned i = 0; i < 256; i++)
-            c.line_pairs[i] = cells[opaque_index(i & 15)] | (static_cast<uint32_t>(cells[opaque_index(i >> 4)]) << 16);
-    }
-    return c.line_pairs;
-}
-
 // The cells of a tile's eight columns: four look-ups of two columns each.
 inline void tile_cells(uint16_t* out, uint32_t nibbles, const uint32_t* pairs) {
     const uint64_t four[2] = {
@@ -128,9 +116,16 @@ constexpr InterleaveTable kInterleave;
 
 inline unsigned tile_colours(unsigned lo, unsigned hi) { return kInterleave.bits[lo] | (kInterleave.bits[hi] << 1); }
 
-// The table of four columns' cells (Console::line_quads), brought up to
-// date palette by palette.
-const uint64_t* background_quads(Console& c, const uint16_t* cells) {
+// The tables of two and four columns' cells (Console::line_pairs,
+// line_quads), rebuilt only when cells[0-15] changed since the last line
+// (palette, greyscale or emphasis); the four columns' one palette by
+// palette.
+void update_background_tables(Console& c, const uint16_t* cells) {
+    if (std::memcmp(c.line_pair_cells, cells, sizeof c.line_pair_cells) == 0) return;
+    std::memcpy(c.line_pair_cells, cells, sizeof c.line_pair_cells);
+    // line_pairs[a | b << 4]: the cells of nibbles a and b side by side.
+    for (unsigned i = 0; i < 256; i++)
+        c.line_pairs[i] = cells[opaque_index(i & 15)] | (static_cast<uint32_t>(cells[opaque_index(i >> 4)]) << 16);
     for (unsigned a = 0; a < 4; a++) {
         const uint16_t colours[4] = {cells[0], cells[4 * a + 1], cells[4 * a + 2], cells[4 * a + 3]};
         uint64_t key;
@@ -144,7 +139,6 @@ const uint64_t* background_quads(Console& c, const uint16_t* cells) {
         uint64_t* quads = c.line_quads + (a << 8);
         for (unsigned i = 0; i < 256; i++) quads[i] = two[i >> 4] | (static_cast<uint64_t>(two[i & 15]) << 32);
     }
-    return c.line_quads;
 }
 
 // The cells of a tile's eight columns from its colours (tile_colours),
@@ -256,8 +250,9 @@ void draw_line(Console& c) {
     const unsigned fine_x = p.fine_x & 7;
     uint16_t colours[33];
     if (mask & 0x08) {
-        const uint32_t* pairs = background_pairs(c, cells);
-        const uint64_t* quads = background_quads(c, cells);
+        update_background_tables(c, cells);
+        const uint32_t* pairs = c.line_pairs;
+        const uint64_t* quads = c.line_quads;
         uint16_t edge[24];
         // The line's first two tiles are in the shifters since the prefetch
         // at the end of the previous line (whatever v was then); taking them
