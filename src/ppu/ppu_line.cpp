@@ -149,6 +149,32 @@ inline void tile_cells_of(uint16_t* out, unsigned colours, unsigned a, const uin
     std::memcpy(out + 4, &right, 8);
 }
 
+// Whether any of 64 sprite line buffer bytes holds a pixel.
+inline bool any_sprite_pixel(const uint8_t* pixels) {
+#if defined(__SSE2__)
+    const __m128i* from = reinterpret_cast<const __m128i*>(pixels);
+    const __m128i all = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(from), _mm_loadu_si128(from + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(from + 2), _mm_loadu_si128(from + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_setzero_si128())) != 0xFFFF;
+#else
+    uint64_t eight[8];
+    std::memcpy(eight, pixels, sizeof eight);
+    return (eight[0] | eight[1] | eight[2] | eight[3] | eight[4] | eight[5] | eight[6] | eight[7]) != 0;
+#endif
+}
+
+// Bit j set: sprite line buffer byte j of 16 holds a pixel.
+inline unsigned sprite_columns(const uint8_t* pixels) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) ^ 0xFFFFu;
+#else
+    unsigned columns = 0;
+    for (unsigned j = 0; j < 16; j++) columns |= (pixels[j] ? 1u : 0u) << j;
+    return columns;
+#endif
+}
+
 bool sprite_zero_in_window(const PpuState& p) {
     if (!p.sprite0_line) return false;
     for (unsigned col = 0; col < 256; col++)
@@ -340,31 +366,24 @@ void draw_line(Console& c) {
     }
     const int first = (mask & 0x04) ? 0 : 8;
     int hit = 0;
-    // Sprites over the background, eight columns at a time: most groups hold
-    // no sprite pixel and keep the background's cells.
+    // Sprites over the background: most runs of 64 columns hold no sprite
+    // pixel and keep the background's cells; in the others only the
+    // columns with one are visited, left to right.
     if (mask & 0x10) {
-        for (int col = 0; col < 256; col += 8) {
-            // 32 columns with no sprite pixel at once.
-            if ((col & 31) == 0) {
-                uint64_t four[4];
-                std::memcpy(four, pixel + col, sizeof four);
-                if (!(four[0] | four[1] | four[2] | four[3])) {
-                    col += 24;
-                    continue;
-                }
-            }
-            uint64_t eight = 0;
-            if (col + 8 > first) std::memcpy(&eight, pixel + col, 8);
-            if (!eight) continue;
-            for (int i = col; i < col + 8; i++) {
-                const unsigned sp = i >= first ? pixel[i] : 0;
-                if (!sp) continue;
-                const unsigned b = background_at(i);
-                if (b) {
-                    if (zero[i] && !hit && i != 255) hit = i + 1;
-                    if (!behind[i]) row[i] = cells[sp & 31];
-                } else {
-                    row[i] = cells[sp & 31];
+        for (int block = 0; block < 256; block += 64) {
+            if (!any_sprite_pixel(pixel + block)) continue;
+            for (int col = block; col < block + 64; col += 16) {
+                unsigned columns = sprite_columns(pixel + col);
+                if (col < first) columns &= ~0xFFu;  // first is 0 or 8
+                for (; columns; columns &= columns - 1) {
+                    const int i = col + __builtin_ctz(columns);
+                    const unsigned sp = pixel[i];
+                    if (background_at(i)) {
+                        if (zero[i] && !hit && i != 255) hit = i + 1;
+                        if (!behind[i]) row[i] = cells[sp & 31];
+                    } else {
+                        row[i] = cells[sp & 31];
+                    }
                 }
             }
         }
