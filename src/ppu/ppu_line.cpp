@@ -298,7 +298,13 @@ void draw_line(Console& c) {
         // The pattern table's four 1 KB banks, at the line's fine Y.
         const uint8_t* banks[4];
         for (unsigned i = 0; i < 4; i++) banks[i] = c.links.chr[((p.ctrl & 0x10) >> 2) + i] + (v >> 12);
-        const uint8_t* names = c.links.nametable[page];
+        // The nametable row and its attribute row, in v's nametable and on
+        // into the one beside it, so coarse X runs on past 31.
+        uint8_t names[64], attributes[16];
+        std::memcpy(names, c.links.nametable[page] + name_row, 32);
+        std::memcpy(names + 32, c.links.nametable[page ^ 1] + name_row, 32);
+        std::memcpy(attributes, c.links.nametable[page] + attribute_row, 8);
+        std::memcpy(attributes + 8, c.links.nametable[page ^ 1] + attribute_row, 8);
         unsigned x = v & 0x1F;
         unsigned nt = p.nt_latch;
         // Tile `tile` at coarse X x into out, then x and nt moved to the
@@ -308,16 +314,12 @@ void draw_line(Console& c) {
             const unsigned tile_bits = tile_colours(pattern[0], pattern[8]);
             colours[tile] = static_cast<uint16_t>(tile_bits);
             tile_cells_of(out, tile_bits, attribute, quads);
-            if (++x == 32) {
-                x = 0;
-                names = c.links.nametable[page ^ 1];
-            }
-            nt = names[name_row | x];
+            nt = names[++x];
         };
         // The attribute bits of the tile at x, at bit 8; tiles 2k and 2k + 1
         // share them.
         auto attribute_bits = [&] {
-            const unsigned at = names[attribute_row | (x >> 2)] >> (attribute_shift | (x & 2));
+            const unsigned at = attributes[x >> 2] >> (attribute_shift | (x & 2));
             return (at & 3) << 8;
         };
         int tile = 2;
