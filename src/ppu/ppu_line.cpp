@@ -284,10 +284,19 @@ void draw_line(Console& c) {
         // at the end of the previous line (whatever v was then); taking them
         // from there shows them exactly as the dots would.
         const uint64_t shifters = bg_shifters(p);
-        tile_cells(edge, nibbles_of(background_indices(shifters >> 8)), pairs);
-        tile_cells(edge + 8, nibbles_of(background_indices(shifters)), pairs);
         colours[0] = static_cast<uint16_t>(tile_colours((shifters >> 8) & 0xFF, (shifters >> 24) & 0xFF));
         colours[1] = static_cast<uint16_t>(tile_colours(shifters & 0xFF, (shifters >> 16) & 0xFF));
+        // A tile's attribute bits are normally one pair for all its eight
+        // columns; otherwise (the serial inputs shifted in while rendering
+        // was off) each column has its own.
+        for (unsigned t = 0; t < 2; t++) {
+            const uint64_t tile_shifters = shifters >> (8 - 8 * t);
+            const unsigned at0 = (tile_shifters >> 32) & 0xFF, at1 = (tile_shifters >> 48) & 0xFF;
+            if ((at0 == 0 || at0 == 0xFF) && (at1 == 0 || at1 == 0xFF))
+                tile_cells_of(edge + 8 * t, colours[t], ((at0 & 1) | (at1 & 2)) << 8, quads);
+            else
+                tile_cells(edge + 8 * t, nibbles_of(background_indices(tile_shifters)), pairs);
+        }
         // The other 31 from v, which points at the third tile since dot 0.
         // That tile's nametable byte was fetched at dot 337 and is still in
         // the latch (v may have been set since). Coarse X runs to 31 in v's
