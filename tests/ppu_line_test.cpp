@@ -276,6 +276,36 @@ TEST(PpuLine, ShiftersStepManyDotsAsOneAtATime) {
     }
 }
 
+// The line's first two tiles come from the shifters as the prefetch left
+// them. Attribute bits that differ within a tile (serial inputs shifted in
+// while rendering was off) show column by column in fast mode too, at any
+// fine X.
+TEST(PpuLine, FirstTilesShowTheShiftersColumnByColumn) {
+    const uint64_t cases[] = {
+        0xFF0000FF3C96A5C3ull,  // one attribute pair per tile
+        0xF0A50F3C3C96A5C3ull,  // mixed in both tiles
+        0xFF0F00F0FFFFFFFFull,  // mixed in the second tile only, all opaque
+    };
+    for (const uint64_t shifters : cases) {
+        for (const uint8_t fine_x : {0, 3, 7}) {
+            std::vector<uint16_t> lines[2];
+            for (int fast = 0; fast < 2; fast++) {
+                PpuFixture f;
+                f.c.fast_ppu = fast != 0;
+                solid_scene(f, 0, 0xF0);
+                for (uint16_t i = 1; i < 16; i++) f.vram_write(static_cast<uint16_t>(0x3F00 + i), static_cast<uint8_t>(0x10 + i));
+                f.write(1, 0x0A);
+                f.run_to(20, 0);
+                ppu::set_bg_shifters(f.p, shifters);
+                f.p.fine_x = fine_x;
+                f.run_to(21, 0);
+                lines[fast].assign(f.picture.begin() + 20 * 256, f.picture.begin() + 21 * 256);
+            }
+            EXPECT_EQ(lines[0], lines[1]) << std::hex << shifters << " fine X " << int{fine_x};
+        }
+    }
+}
+
 // ---- differential run over the public test programs ----
 
 bool roms_present() { return std::ifstream(std::string(VELTO_TESTROMS_DIR) + "/MANIFEST.tsv").good(); }

@@ -260,12 +260,15 @@ TEST(PpuSpritePipeline, CountersRunWhileRenderingIsOff) {
 // A slot is replaced only at its own fetch in dots 257-320. Rendering off
 // over them (dots 259-332 of line 50) leaves slot 0 with the sprite at X 255,
 // of which one pixel was shifted out: the other seven show at columns 0-6
-// of line 51, and the sprite's own row at 255 is not fetched.
+// of line 51, and the sprite's own row at 255 is not fetched. The pixel
+// shifted out goes nowhere (the palette, just before the line buffers,
+// keeps its zero byte).
 TEST(PpuSpritePipeline, SlotNotReloadedKeepsItsPixels) {
     for (bool pause : {true, false}) {
         Scene s(false);
         PpuFixture& f = s.f;
         set_sprite(f, 0, 49, 2, 0, 255);
+        f.vram_write(0x3F1F, 0x00);
         f.write(1, 0x1E);
         f.run_to(50, 256);
         if (pause) {
@@ -276,6 +279,7 @@ TEST(PpuSpritePipeline, SlotNotReloadedKeepsItsPixels) {
         f.run_to(52, 0);
         EXPECT_EQ(s.sprite_columns(50), std::vector<int>{255});
         EXPECT_EQ(s.sprite_columns(51), pause ? span(0, 7) : std::vector<int>{255}) << "pause " << pause;
+        EXPECT_EQ(f.p.palette[31], 0) << "pause " << pause;
     }
 }
 

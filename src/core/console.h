@@ -89,6 +89,14 @@ struct Console {
     // (ppu_line.cpp), made from the cells line_pair_cells (0xFFFF: none yet).
     uint16_t line_pair_cells[16] = {0xFFFF};
     uint32_t line_pairs[256];
+    // The same renderer's cells of four background columns at once:
+    // line_quads[a << 8 | c0 << 6 | c1 << 4 | c2 << 2 | c3], attribute bits a
+    // and the columns' two pattern bits, c0 the leftmost and in the low
+    // cell. line_quad_keys[a]: the cells it was made from (the backdrop and
+    // the three colours of palette a), so a palette change rebuilds only
+    // the palettes it touched.
+    uint64_t line_quad_keys[4] = {~0ull, ~0ull, ~0ull, ~0ull};
+    uint64_t line_quads[1024];
     // Quiet picture-unit cycles still to come whose dots are already counted
     // (ppu/ppu_batch.h): the bus's hot path skips ppu_run_cycle for them.
     // 0 outside the frame loop, so the record alone holds the state between frames.

@@ -382,17 +382,33 @@ inline unsigned first_in_range(const PpuState& p, unsigned a, unsigned n, int li
     unsigned i = 0;
 #if defined(__SSE2__)
     // Eight entries at once: two loads ending on the eighth entry's byte,
-    // which sits in the top byte of each 32-bit lane.
+    // which sits in the top byte of each 32-bit lane. Bits 2j and 2j + 1 of
+    // the result: entry i + 1 + j is in range.
     const __m128i kept = _mm_set1_epi32(keep), lines = _mm_set1_epi16(static_cast<int16_t>(line));
     const __m128i heights = _mm_set1_epi16(static_cast<int16_t>(height)), minus_one = _mm_set1_epi16(-1);
-    for (; i + 8 <= n; i += 8) {
+    auto eight_after = [&](unsigned i) {
         const uint8_t* from = p.oam + a + 4 * i + 1;
         const __m128i lo = _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from)), 24), kept);
         const __m128i hi =
             _mm_and_si128(_mm_srli_epi32(_mm_loadu_si128(reinterpret_cast<const __m128i*>(from + 16)), 24), kept);
         const __m128i row = _mm_sub_epi16(lines, _mm_packs_epi32(lo, hi));
         const __m128i in = _mm_and_si128(_mm_cmpgt_epi16(row, minus_one), _mm_cmplt_epi16(row, heights));
-        if (const int bits = _mm_movemask_epi8(in)) return i + static_cast<unsigned>(__builtin_ctz(static_cast<unsigned>(bits))) / 2;
+        return static_cast<unsigned>(_mm_movemask_epi8(in));
+    };
+    for (; i + 8 <= n; i += 8)
+        if (const unsigned bits = eight_after(i)) return i + static_cast<unsigned>(__builtin_ctz(bits)) / 2;
+    if (i < n) {
+        // The last few: the eight ending on entry n, whose first ones were
+        // found out of range already, or, with fewer than eight in all,
+        // eight within OAM with the ones past n masked off.
+        if (n >= 8) {
+            const unsigned bits = eight_after(n - 8);
+            return bits ? n - 8 + static_cast<unsigned>(__builtin_ctz(bits)) / 2 : n;
+        }
+        if (a + 32 <= 0xFF) {
+            const unsigned bits = eight_after(0) & ((1u << (2 * n)) - 1);
+            return bits ? static_cast<unsigned>(__builtin_ctz(bits)) / 2 : n;
+        }
     }
 #endif
     while (i < n && static_cast<unsigned>(line - (p.oam[a + 4 * (i + 1)] & keep)) >= height) i++;
@@ -411,7 +427,9 @@ inline void evaluation_catch_up(PpuState& p, int line, int upto) {
         const int last = upto < 64 ? upto : 64;
         // Even dots 2..64 write bytes 0..31.
         const int first_even = (d + 1) & ~1, last_even = last & ~1;
-        if (first_even <= last_even)
+        if (first_even == 2 && last_even == 64)
+            std::memset(p.secondary_oam, 0xFF, sizeof p.secondary_oam);  // the usual whole clear, as stores
+        else if (first_even <= last_even)
             std::memset(p.secondary_oam + (first_even >> 1) - 1, 0xFF, static_cast<size_t>((last_even - first_even) / 2 + 1));
         d = last + 1;
     }

@@ -82,19 +82,8 @@ void settle_background(Console& c, PpuState& p, int upto) {
     }
 }
 
-// A tile row's background indices are kept as eight nibbles, column q in
-// bits 4q-4q+3. kNibbleSpread[b]: the bits of a pattern byte b, leftmost
-// first, one to a nibble's bit 0.
-struct NibbleSpreadTable {
-    uint32_t nibbles[256];
-    constexpr NibbleSpreadTable() : nibbles{} {
-        for (unsigned b = 0; b < 256; b++)
-            for (unsigned q = 0; q < 8; q++) nibbles[b] |= ((b >> (7 - q)) & 1u) << (4 * q);
-    }
-};
-constexpr NibbleSpreadTable kNibbleSpread;
-
-// The nibbles of eight background indices held one a byte.
+// A tile's eight background indices, held one a byte, as eight nibbles,
+// column q in bits 4q-4q+3.
 inline uint32_t nibbles_of(uint64_t bytes) {
     bytes = (bytes | (bytes >> 4)) & 0x00FF00FF00FF00FFull;
     bytes = (bytes | (bytes >> 8)) & 0x0000FFFF0000FFFFull;
@@ -105,24 +94,85 @@ inline uint32_t nibbles_of(uint64_t bytes) {
 // index 0 whatever its attribute bits.
 inline unsigned opaque_index(unsigned nibble) { return (nibble & 3) ? nibble : 0; }
 
-// The table of two columns' cells: line_pairs[a | b << 4] holds the cells of
-// nibbles a and b side by side. Rebuilt only when cells[0-15] changed since
-// the last line (palette, greyscale or emphasis).
-const uint32_t* background_pairs(Console& c, const uint16_t* cells) {
-    if (std::memcmp(c.line_pair_cells, cells, sizeof c.line_pair_cells) != 0) {
-        std::memcpy(c.line_pair_cells, cells, sizeof c.line_pair_cells);
-        for (unsigned i = 0; i < 256; i++)
-            c.line_pairs[i] = cells[opaque_index(i & 15)] | (static_cast<uint32_t>(cells[opaque_index(i >> 4)]) << 16);
-    }
-    return c.line_pairs;
-}
-
 // The cells of a tile's eight columns: four look-ups of two columns each.
 inline void tile_cells(uint16_t* out, uint32_t nibbles, const uint32_t* pairs) {
     const uint64_t four[2] = {
         pairs[nibbles & 0xFF] | (static_cast<uint64_t>(pairs[(nibbles >> 8) & 0xFF]) << 32),
         pairs[(nibbles >> 16) & 0xFF] | (static_cast<uint64_t>(pairs[nibbles >> 24]) << 32)};
     std::memcpy(out, four, 16);
+}
+
+// kInterleave[b]: bit i of b moved to bit 2i. kInterleave[lo] |
+// kInterleave[hi] << 1 holds a tile row's eight colours (the pattern
+// planes' bits), two bits each, the leftmost column in the top bits.
+struct InterleaveTable {
+    uint16_t bits[256];
+    constexpr InterleaveTable() : bits{} {
+        for (unsigned b = 0; b < 256; b++)
+            for (unsigned i = 0; i < 8; i++) bits[b] |= static_cast<uint16_t>(((b >> i) & 1u) << (2 * i));
+    }
+};
+constexpr InterleaveTable kInterleave;
+
+inline unsigned tile_colours(unsigned lo, unsigned hi) { return kInterleave.bits[lo] | (kInterleave.bits[hi] << 1); }
+
+// The tables of two and four columns' cells (Console::line_pairs,
+// line_quads), rebuilt only when cells[0-15] changed since the last line
+// (palette, greyscale or emphasis); the four columns' one palette by
+// palette.
+void update_background_tables(Console& c, const uint16_t* cells) {
+    if (std::memcmp(c.line_pair_cells, cells, sizeof c.line_pair_cells) == 0) return;
+    std::memcpy(c.line_pair_cells, cells, sizeof c.line_pair_cells);
+    // line_pairs[a | b << 4]: the cells of nibbles a and b side by side.
+    for (unsigned i = 0; i < 256; i++)
+        c.line_pairs[i] = cells[opaque_index(i & 15)] | (static_cast<uint32_t>(cells[opaque_index(i >> 4)]) << 16);
+    for (unsigned a = 0; a < 4; a++) {
+        const uint16_t colours[4] = {cells[0], cells[4 * a + 1], cells[4 * a + 2], cells[4 * a + 3]};
+        uint64_t key;
+        std::memcpy(&key, colours, sizeof key);
+        if (key == c.line_quad_keys[a]) continue;
+        c.line_quad_keys[a] = key;
+        // Two columns' cells by their colours, the left one's in the high
+        // bits of the index and the low cell.
+        uint32_t two[16];
+        for (unsigned i = 0; i < 16; i++) two[i] = colours[i >> 2] | (static_cast<uint32_t>(colours[i & 3]) << 16);
+        uint64_t* quads = c.line_quads + (a << 8);
+        for (unsigned i = 0; i < 256; i++) quads[i] = two[i >> 4] | (static_cast<uint64_t>(two[i & 15]) << 32);
+    }
+}
+
+// The cells of a tile's eight columns from its colours (tile_colours),
+// with the attribute bits at bit 8 of a.
+inline void tile_cells_of(uint16_t* out, unsigned colours, unsigned a, const uint64_t* quads) {
+    const uint64_t left = quads[a | (colours >> 8)], right = quads[a | (colours & 0xFF)];
+    std::memcpy(out, &left, 8);
+    std::memcpy(out + 4, &right, 8);
+}
+
+// Whether any of 64 sprite line buffer bytes holds a pixel.
+inline bool any_sprite_pixel(const uint8_t* pixels) {
+#if defined(__SSE2__)
+    const __m128i* from = reinterpret_cast<const __m128i*>(pixels);
+    const __m128i all = _mm_or_si128(_mm_or_si128(_mm_loadu_si128(from), _mm_loadu_si128(from + 1)),
+                                     _mm_or_si128(_mm_loadu_si128(from + 2), _mm_loadu_si128(from + 3)));
+    return _mm_movemask_epi8(_mm_cmpeq_epi8(all, _mm_setzero_si128())) != 0xFFFF;
+#else
+    uint64_t eight[8];
+    std::memcpy(eight, pixels, sizeof eight);
+    return (eight[0] | eight[1] | eight[2] | eight[3] | eight[4] | eight[5] | eight[6] | eight[7]) != 0;
+#endif
+}
+
+// Bit j set: sprite line buffer byte j of 16 holds a pixel.
+inline unsigned sprite_columns(const uint8_t* pixels) {
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_loadu_si128(reinterpret_cast<const __m128i*>(pixels));
+    return static_cast<unsigned>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) ^ 0xFFFFu;
+#else
+    unsigned columns = 0;
+    for (unsigned j = 0; j < 16; j++) columns |= (pixels[j] ? 1u : 0u) << j;
+    return columns;
+#endif
 }
 
 bool sprite_zero_in_window(const PpuState& p) {
@@ -219,20 +269,34 @@ void draw_line(Console& c) {
     uint16_t scratch[256];
     uint16_t* row = c.current_frame ? c.current_frame + p.scanline * 256 : scratch;
 
-    // The background of 33 tiles, as nibbles and as cells; the row starts
-    // fine X columns into it.
-    uint32_t tiles[33];
+    // The background of 33 tiles: each one's colours (tile_colours) and
+    // cells, written straight into the row, which starts fine X columns
+    // into the first tile. The first two tiles and the last one go through
+    // `edge`, as the row holds only part of them.
+    const unsigned fine_x = p.fine_x & 7;
+    uint16_t colours[33];
     if (mask & 0x08) {
-        const uint32_t* pairs = background_pairs(c, cells);
-        uint16_t line[33 * 8];
+        update_background_tables(c, cells);
+        const uint32_t* pairs = c.line_pairs;
+        const uint64_t* quads = c.line_quads;
+        uint16_t edge[24];
         // The line's first two tiles are in the shifters since the prefetch
         // at the end of the previous line (whatever v was then); taking them
         // from there shows them exactly as the dots would.
         const uint64_t shifters = bg_shifters(p);
-        tiles[0] = nibbles_of(background_indices(shifters >> 8));
-        tiles[1] = nibbles_of(background_indices(shifters));
-        tile_cells(line, tiles[0], pairs);
-        tile_cells(line + 8, tiles[1], pairs);
+        colours[0] = static_cast<uint16_t>(tile_colours((shifters >> 8) & 0xFF, (shifters >> 24) & 0xFF));
+        colours[1] = static_cast<uint16_t>(tile_colours(shifters & 0xFF, (shifters >> 16) & 0xFF));
+        // A tile's attribute bits are normally one pair for all its eight
+        // columns; otherwise (the serial inputs shifted in while rendering
+        // was off) each column has its own.
+        for (unsigned t = 0; t < 2; t++) {
+            const uint64_t tile_shifters = shifters >> (8 - 8 * t);
+            const unsigned at0 = (tile_shifters >> 32) & 0xFF, at1 = (tile_shifters >> 48) & 0xFF;
+            if ((at0 == 0 || at0 == 0xFF) && (at1 == 0 || at1 == 0xFF))
+                tile_cells_of(edge + 8 * t, colours[t], ((at0 & 1) | (at1 & 2)) << 8, quads);
+            else
+                tile_cells(edge + 8 * t, nibbles_of(background_indices(tile_shifters)), pairs);
+        }
         // The other 31 from v, which points at the third tile since dot 0.
         // That tile's nametable byte was fetched at dot 337 and is still in
         // the latch (v may have been set since). Coarse X runs to 31 in v's
@@ -240,49 +304,59 @@ void draw_line(Console& c) {
         const unsigned v = p.line_start_v;
         const unsigned page = (v >> 10) & 3, name_row = v & 0x3E0, attribute_row = 0x3C0 | ((v >> 4) & 0x38);
         const unsigned attribute_shift = (v & 0x40) ? 4 : 0;
-        const uint8_t* const* pattern_banks = c.links.chr + ((p.ctrl & 0x10) >> 2);
-        const unsigned fine_y = v >> 12;
-        const uint8_t* names = c.links.nametable[page];
+        // The pattern table's four 1 KB banks, at the line's fine Y.
+        const uint8_t* banks[4];
+        for (unsigned i = 0; i < 4; i++) banks[i] = c.links.chr[((p.ctrl & 0x10) >> 2) + i] + (v >> 12);
+        // The nametable row and its attribute row, in v's nametable and on
+        // into the one beside it, so coarse X runs on past 31.
+        uint8_t names[64], attributes[16];
+        std::memcpy(names, c.links.nametable[page] + name_row, 32);
+        std::memcpy(names + 32, c.links.nametable[page ^ 1] + name_row, 32);
+        std::memcpy(attributes, c.links.nametable[page] + attribute_row, 8);
+        std::memcpy(attributes + 8, c.links.nametable[page ^ 1] + attribute_row, 8);
         unsigned x = v & 0x1F;
         unsigned nt = p.nt_latch;
-        // Tile `tile` (nibbles and cells) at coarse X x, then x and nt moved
-        // to the next tile.
-        auto fetch_tile = [&](int tile, uint32_t attribute_nibbles) {
-            const uint8_t* pattern = pattern_banks[nt >> 6] + ((nt & 63) << 4) + fine_y;
-            tiles[tile] = kNibbleSpread.nibbles[pattern[0]] | (kNibbleSpread.nibbles[pattern[8]] << 1) | attribute_nibbles;
-            tile_cells(line + tile * 8, tiles[tile], pairs);
-            if (++x == 32) {
-                x = 0;
-                names = c.links.nametable[page ^ 1];
-            }
-            nt = names[name_row | x];
+        // Tile `tile` at coarse X x into out, then x and nt moved to the
+        // next tile.
+        auto fetch_tile = [&](uint16_t* out, int tile, unsigned attribute) {
+            const uint8_t* pattern = banks[nt >> 6] + ((nt & 63) << 4);
+            const unsigned tile_bits = tile_colours(pattern[0], pattern[8]);
+            colours[tile] = static_cast<uint16_t>(tile_bits);
+            tile_cells_of(out, tile_bits, attribute, quads);
+            nt = names[++x];
         };
-        // The attribute bits of the tile at x, one copy per nibble; tiles
-        // 2k and 2k + 1 share them.
-        auto attribute_nibbles = [&] {
-            const unsigned at = names[attribute_row | (x >> 2)] >> (attribute_shift | (x & 2));
-            return (at & 3) * 0x44444444u;
+        // The attribute bits of the tile at x, at bit 8; tiles 2k and 2k + 1
+        // share them.
+        auto attribute_bits = [&] {
+            const unsigned at = attributes[x >> 2] >> (attribute_shift | (x & 2));
+            return (at & 3) << 8;
         };
         int tile = 2;
-        if (x & 1) fetch_tile(tile++, attribute_nibbles());
-        for (; tile + 1 < 33; tile += 2) {
-            const uint32_t shared = attribute_nibbles();
-            fetch_tile(tile, shared);
-            fetch_tile(tile + 1, shared);
+        if (x & 1) {
+            fetch_tile(row + 16 - fine_x, tile, attribute_bits());
+            tile++;
         }
-        if (tile < 33) fetch_tile(tile, attribute_nibbles());
-        std::memcpy(row, line + (p.fine_x & 7), 256 * sizeof *row);
+        for (; tile + 1 < 32; tile += 2) {
+            const unsigned shared = attribute_bits();
+            fetch_tile(row + 8 * tile - fine_x, tile, shared);
+            fetch_tile(row + 8 * tile + 8 - fine_x, tile + 1, shared);
+        }
+        // Tile 32 ends the row, alone or with tile 31.
+        const unsigned last = attribute_bits();
+        if (tile == 31) fetch_tile(row + 248 - fine_x, 31, last);
+        fetch_tile(edge + 16, 32, last);
+        std::memcpy(row, edge + fine_x, (16 - fine_x) * sizeof *row);
+        std::memcpy(row + 256 - fine_x, edge + 16, fine_x * sizeof *row);
         if (!(mask & 0x02)) std::fill(row, row + 8, cells[0]);
     } else {
         std::fill(row, row + 256, cells[0]);
     }
-    // Background index of column i under the enable bits.
+    // Whether column i shows an opaque background pixel under the enable bits.
     const int bg_first = !(mask & 0x08) ? 256 : (mask & 0x02) ? 0 : 8;
-    const unsigned fine_x = p.fine_x & 7;
     auto background_at = [&](int i) -> unsigned {
         if (i < bg_first) return 0;
         const unsigned j = static_cast<unsigned>(i) + fine_x;
-        return opaque_index((tiles[j >> 3] >> ((j & 7) * 4)) & 15);
+        return (colours[j >> 3] >> (14 - 2 * (j & 7))) & 3;
     };
 
     // The slots' output by column: the slot clock runs from its dot-1 value
@@ -303,31 +377,24 @@ void draw_line(Console& c) {
     }
     const int first = (mask & 0x04) ? 0 : 8;
     int hit = 0;
-    // Sprites over the background, eight columns at a time: most groups hold
-    // no sprite pixel and keep the background's cells.
+    // Sprites over the background: most runs of 64 columns hold no sprite
+    // pixel and keep the background's cells; in the others only the
+    // columns with one are visited, left to right.
     if (mask & 0x10) {
-        for (int col = 0; col < 256; col += 8) {
-            // 32 columns with no sprite pixel at once.
-            if ((col & 31) == 0) {
-                uint64_t four[4];
-                std::memcpy(four, pixel + col, sizeof four);
-                if (!(four[0] | four[1] | four[2] | four[3])) {
-                    col += 24;
-                    continue;
-                }
-            }
-            uint64_t eight = 0;
-            if (col + 8 > first) std::memcpy(&eight, pixel + col, 8);
-            if (!eight) continue;
-            for (int i = col; i < col + 8; i++) {
-                const unsigned sp = i >= first ? pixel[i] : 0;
-                if (!sp) continue;
-                const unsigned b = background_at(i);
-                if (b) {
-                    if (zero[i] && !hit && i != 255) hit = i + 1;
-                    if (!behind[i]) row[i] = cells[sp & 31];
-                } else {
-                    row[i] = cells[sp & 31];
+        for (int block = 0; block < 256; block += 64) {
+            if (!any_sprite_pixel(pixel + block)) continue;
+            for (int col = block; col < block + 64; col += 16) {
+                unsigned columns = sprite_columns(pixel + col);
+                if (col < first) columns &= ~0xFFu;  // first is 0 or 8
+                for (; columns; columns &= columns - 1) {
+                    const int i = col + __builtin_ctz(columns);
+                    const unsigned sp = pixel[i];
+                    if (background_at(i)) {
+                        if (zero[i] && !hit && i != 255) hit = i + 1;
+                        if (!behind[i]) row[i] = cells[sp & 31];
+                    } else {
+                        row[i] = cells[sp & 31];
+                    }
                 }
             }
         }

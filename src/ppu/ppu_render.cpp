@@ -30,6 +30,26 @@ void place_sprite(PpuState& p, int slot, uint8_t lo, uint8_t hi, int x) {
     const uint8_t base = static_cast<uint8_t>(16 + (attr & 3) * 4);
     const uint8_t behind = (attr >> 5) & 1;
     const uint8_t zero = slot == 0 && p.sprite0_line;
+    if (x >= 0 && x + 8 <= static_cast<int>(sizeof p.sprite_pixel)) {
+        // All eight at once, one a byte: a pixel already taken by an
+        // earlier slot keeps its three bytes.
+        constexpr uint64_t kOnes = 0x0101010101010101ull, kLow7 = 0x7F7F7F7F7F7F7F7Full;
+        uint64_t colours = spread(lo) | (spread(hi) << 1);
+        if (attr & 0x40) colours = __builtin_bswap64(colours);  // flipped: rightmost first
+        uint64_t pixels, behinds, zeros;
+        std::memcpy(&pixels, p.sprite_pixel + x, 8);
+        std::memcpy(&behinds, p.sprite_behind + x, 8);
+        std::memcpy(&zeros, p.sprite_zero + x, 8);
+        const uint64_t taken = ((((pixels & kLow7) + kLow7) | pixels) >> 7) & kOnes;
+        const uint64_t fresh = (colours | (colours >> 1)) & ~taken & kOnes, write = fresh * 0xFF;
+        pixels |= (colours + base * kOnes) & write;
+        behinds = (behinds & ~write) | (fresh * behind);
+        zeros = (zeros & ~write) | (fresh * zero);
+        std::memcpy(p.sprite_pixel + x, &pixels, 8);
+        std::memcpy(p.sprite_behind + x, &behinds, 8);
+        std::memcpy(p.sprite_zero + x, &zeros, 8);
+        return;
+    }
     for (unsigned px = 0; px < 8; px++) {
         const unsigned bit = (attr & 0x40) ? px : 7 - px;
         const unsigned colour = ((lo >> bit) & 1) | (((hi >> bit) & 1) << 1);
