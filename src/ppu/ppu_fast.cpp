@@ -367,9 +367,12 @@ inline bool fetch_notices_idle(const Console& c) {
 // now and the bus's hot path skips them (ppu_batch.h). Only inside the
 // frame loop and before the frame's end, and not while every cycle has more
 // to do or the bus observer watches.
+inline bool batch_allowed(const Console& c) {
+    return c.apu_batching && !c.m.frame_done && !c.cycle_extras && !c.bus_observer && !c.exact_ppu_only;
+}
+
 inline void count_ahead(Console& c, PpuState& p, unsigned cycles) {
-    if (cycles == 0 || !c.apu_batching || c.m.frame_done || c.cycle_extras || c.bus_observer || c.exact_ppu_only)
-        return;
+    if (cycles == 0 || !batch_allowed(c)) return;
     c.ppu_batch_left = cycles;
     p.ppu_dot_count += 3ull * cycles;
     p.dot += static_cast<int>(3 * cycles);
@@ -392,6 +395,44 @@ inline bool owe_dots(Console& c) {
     counters_three(m);
     count_ahead(c, p, static_cast<unsigned>(256 - p.dot) / 3);  // the owed cycles up to dot 253
     return true;
+}
+
+// ---- owed line tail (dots 258-339) ----
+// On a visible line of a board without fetch hooks whose reads cannot
+// switch anything, the sprite slots' loads (258-320), the next line's
+// prefetch (321-337) and dot 339's end of the slots' X wait change only
+// the picture unit's own state, so their cycles only count and the dots
+// run later in one step (owed_tail_run), before anything can see or change
+// what they use: the same observers as for owed dots, and at the latest
+// the cycle of dots 338-340, which runs one dot at a time.
+// A batch ended early by a settle that saw nothing (a read off the bus's
+// inline path) leaves the dots owed: the next cycles go on owing them.
+inline bool owe_tail(Console& c) {
+    PpuState& p = c.m.ppu;
+    if (!p.owed_from) {
+        if (!batch_allowed(c) || !board_reads_quiet(c) || tile_features_on(c)) return false;
+        p.line_target = p.scanline + 1;
+        p.owed_from = static_cast<uint16_t>(p.dot);
+    }
+    counters_three(c.m);
+    count_ahead(c, p, static_cast<unsigned>(340 - p.dot) / 3);  // the cycles whose first dot is 337 or less
+    return true;
+}
+
+template <int S, bool kHooks>
+void sprite_tail_three(Console& c) {
+    if (!kHooks && owe_tail(c)) return;
+    sprite_fetch_three<S, kHooks>(c);
+}
+
+// A cycle of dots 319-337 after the tail's owing began goes on owing.
+template <CycleFn kPlain>
+void after_tail_three(Console& c) {
+    if (c.m.ppu.owed_from) {
+        owe_tail(c);
+        return;
+    }
+    kPlain(c);
 }
 
 // The eight dots of one tile (phases 0-7) at once: the tile's fetches only
@@ -579,10 +620,16 @@ constexpr CycleFn kPrefetchFetch[2][8] = {VELTO_PHASES(prefetch_fetch_three, fal
                                           VELTO_PHASES(prefetch_fetch_three, true)};
 constexpr CycleFn kLeftFetch[2][8] = {VELTO_PHASES(left_fetch_three, false), VELTO_PHASES(left_fetch_three, true)};
 // [hooks present][(dot - 257) mod 8]
-constexpr CycleFn kSpriteFetch[2][8] = {VELTO_PHASES(sprite_fetch_three, false),
-                                        VELTO_PHASES(sprite_fetch_three, true)};
+constexpr CycleFn kSpriteFetch[2][8] = {VELTO_PHASES(sprite_tail_three, false),
+                                        VELTO_PHASES(sprite_tail_three, true)};
 constexpr CycleFn kPrerenderSprite[2][8] = {VELTO_PHASES(prerender_sprite_three, false),
                                             VELTO_PHASES(prerender_sprite_three, true)};
+// [(dot - 1) mod 8] for a board without fetch hooks, whose tail may be owed.
+constexpr CycleFn kPrefetchAfterTail[8] = {
+    after_tail_three<prefetch_fetch_three<0, false>>, after_tail_three<prefetch_fetch_three<1, false>>,
+    after_tail_three<prefetch_fetch_three<2, false>>, after_tail_three<prefetch_fetch_three<3, false>>,
+    after_tail_three<prefetch_fetch_three<4, false>>, after_tail_three<prefetch_fetch_three<5, false>>,
+    after_tail_three<prefetch_fetch_three<6, false>>, after_tail_three<prefetch_fetch_three<7, false>>};
 #undef VELTO_PHASES
 
 // The routine for each first dot of a CPU cycle (0-340), by kind of line.
@@ -600,9 +647,9 @@ constexpr CycleRow rendered_row(int hooks) {
         else if (d >= 258 && d <= 318)
             r[d] = kSpriteFetch[hooks][(d - 257) & 7];
         else if (d >= 321 && d <= 335)
-            r[d] = kPrefetchFetch[hooks][phase];
+            r[d] = hooks ? kPrefetchFetch[1][phase] : kPrefetchAfterTail[phase];
         else if (d >= 319 && d <= 337)
-            r[d] = hooks ? tail_fetch_three<true> : tail_fetch_three<false>;
+            r[d] = hooks ? tail_fetch_three<true> : after_tail_three<tail_fetch_three<false>>;
         else if (d >= 2 && d <= 8)
             r[d] = kLeftFetch[hooks][phase];
         else
@@ -719,9 +766,49 @@ void ppu_sync(Console& c) {
 
 namespace ppu {
 
+namespace {
+
+// Dots from .. to - 1 of 258-339 of a visible line, owed by owe_tail.
+void owed_tail_run(Console& c, PpuState& p, int from, int to) {
+    p.owed_from = 0;
+    p.line_target = 0;
+    // The fields come back with a loaded state: run only inside the line.
+    if (static_cast<unsigned>(p.scanline) >= 240u || from < 258 || to < from || to > 340) return;
+    const int line = p.scanline;
+    if (from <= 320) {
+        // Every dot of 257-320 holds OAMADDR at 0.
+        p.oam_addr = 0;
+        const int last = to - 1 < 320 ? to - 1 : 320;
+        for (int slot = (from - 257) >> 3; slot < 8; slot++) {
+            const int low = 261 + 8 * slot;
+            if (low > last) break;
+            if (low >= from) sprite_fetch_low(c, p, line, slot);
+            if (low + 2 > last) break;
+            if (low + 2 >= from) sprite_fetch_high(c, p, line, slot);
+        }
+    }
+    const int prefetch_end = to < 338 ? to : 338;
+    for (int d = from > 321 ? from : 321; d < prefetch_end; d++) {
+        switch ((d - 1) & 7) {
+            case 0: fetch_phase<0, false>(c, p); break;
+            case 1: fetch_phase<1, false>(c, p); break;
+            case 2: fetch_phase<2, false>(c, p); break;
+            case 3: fetch_phase<3, false>(c, p); break;
+            case 4: fetch_phase<4, false>(c, p); break;
+            case 5: fetch_phase<5, false>(c, p); break;
+            case 6: fetch_phase<6, false>(c, p); break;
+            default: fetch_phase<7, false>(c, p); break;
+        }
+    }
+    if (to > 339) p.sprite_x_pending = 0;
+}
+
+}  // namespace
+
 void owed_dots_run(Console& c) {
     PpuState& p = c.m.ppu;
     const int from = p.owed_from, to = p.dot;  // dots from .. to - 1
+    if (from > 256) return owed_tail_run(c, p, from, to);
     // The fields come back with a loaded state: draw only inside the line.
     const bool valid = in_line(p) && from >= 2 && from <= to && to <= 256 &&
                        p.sprite_clock + static_cast<unsigned>(to - from) <= kSpriteClockEnd;
