@@ -782,13 +782,35 @@ void owed_tail_run(Console& c, PpuState& p, int from, int to) {
         for (int slot = (from - 257) >> 3; slot < 8; slot++) {
             const int low = 261 + 8 * slot;
             if (low > last) break;
+            if (low >= from && low + 2 <= last) {
+                sprite_load_quiet(c, p, line, slot);
+                continue;
+            }
             if (low >= from) sprite_fetch_low(c, p, line, slot);
             if (low + 2 > last) break;
             if (low + 2 >= from) sprite_fetch_high(c, p, line, slot);
         }
     }
     const int prefetch_end = to < 338 ? to : 338;
-    for (int d = from > 321 ? from : 321; d < prefetch_end; d++) {
+    int d = from > 321 ? from : 321;
+    if (d == 321 && prefetch_end == 338) {
+        // The whole prefetch: two tiles and dot 337's reload and nametable
+        // fetch, with the shifters held in a local.
+        uint64_t x = bg_shifters(p);
+        for (int tile = 0; tile < 2; tile++) {
+            x = reloaded(p, shifted(x));
+            fetch_nametable_plain<false>(c, p);
+            fetch_attribute_plain(c, p);
+            fetch_pattern_lo_plain<false>(c, p);
+            fetch_pattern_hi_plain<false>(c, p);
+            increment_coarse_x(p);
+            x = shifted_by(x, 7);
+        }
+        set_bg_shifters(p, reloaded(p, shifted(x)));
+        fetch_nametable_plain<false>(c, p);
+        d = 338;
+    }
+    for (; d < prefetch_end; d++) {
         switch ((d - 1) & 7) {
             case 0: fetch_phase<0, false>(c, p); break;
             case 1: fetch_phase<1, false>(c, p); break;

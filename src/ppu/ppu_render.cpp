@@ -306,8 +306,11 @@ inline unsigned slot_row(const PpuState& p, int line, int slot) {
 
 }  // namespace
 
-void sprite_fetch_low(Console& c, PpuState& p, int line, int slot) {
-    // The slot is replaced from here on.
+namespace {
+
+// A slot's low fetch: the slot is replaced from here on; returns its
+// pattern address.
+inline unsigned slot_fetch_start(Console& c, PpuState& p, int line, int slot) {
     if (slot == 0) p.sprite0_line = p.sprite0_next;
     const uint8_t bit = static_cast<uint8_t>(1u << slot);
     p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range & ~bit);
@@ -329,13 +332,11 @@ void sprite_fetch_low(Console& c, PpuState& p, int line, int slot) {
     }
     p.sprite_fetch_addr[slot] = static_cast<uint16_t>(address);
     p.sprite_lo_latch = sprite_chr_read(c, address);
-    if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, static_cast<uint16_t>(address));
+    return address;
 }
 
-void sprite_fetch_high(Console& c, PpuState& p, int line, int slot) {
-    const unsigned address = p.sprite_fetch_addr[slot] + 8u;
-    const uint8_t hi = sprite_chr_read(c, address);
-    if (c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(address));
+// A slot's high fetch has brought `hi`: an entry in range takes the slot.
+inline void slot_fetch_end(Console& c, PpuState& p, int line, int slot, uint8_t hi) {
     if (slot_row(p, line, slot) >= sprite_height(p)) return;
     const uint8_t* s = &p.secondary_oam[slot * 4];
     p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range | (1u << slot));
@@ -345,6 +346,25 @@ void sprite_fetch_high(Console& c, PpuState& p, int line, int slot) {
         place_slots(c, p);  // stale slots placed first may not win over an earlier slot
     else
         place_sprite(p, slot, p.sprite_lo_latch, hi, s[3]);
+}
+
+}  // namespace
+
+void sprite_fetch_low(Console& c, PpuState& p, int line, int slot) {
+    const unsigned address = slot_fetch_start(c, p, line, slot);
+    if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, static_cast<uint16_t>(address));
+}
+
+void sprite_fetch_high(Console& c, PpuState& p, int line, int slot) {
+    const unsigned address = p.sprite_fetch_addr[slot] + 8u;
+    const uint8_t hi = sprite_chr_read(c, address);
+    if (c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(address));
+    slot_fetch_end(c, p, line, slot, hi);
+}
+
+void sprite_load_quiet(Console& c, PpuState& p, int line, int slot) {
+    const unsigned address = slot_fetch_start(c, p, line, slot);
+    slot_fetch_end(c, p, line, slot, sprite_chr_read(c, address + 8));
 }
 
 void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
