@@ -398,41 +398,80 @@ inline bool owe_dots(Console& c) {
 }
 
 // ---- owed line tail (dots 258-339) ----
-// On a visible line of a board without fetch hooks whose reads cannot
-// switch anything, the sprite slots' loads (258-320), the next line's
-// prefetch (321-337) and dot 339's end of the slots' X wait change only
-// the picture unit's own state, so their cycles only count and the dots
-// run later in one step (owed_tail_run), before anything can see or change
-// what they use: the same observers as for owed dots, and at the latest
-// the cycle of dots 338-340, which runs one dot at a time.
-// A batch ended early by a settle that saw nothing (a read off the bus's
-// inline path) leaves the dots owed: the next cycles go on owing them.
+// On a visible line of a board whose reads cannot switch anything, the
+// sprite slots' loads (258-320), the next line's prefetch (321-337) and dot
+// 339's end of the slots' X wait change only the picture unit's own state,
+// so their cycles only count and the dots run later in one step
+// (owed_tail_run), before anything can see or change what they use: the
+// same observers as for owed dots, and at the latest the cycle of dots
+// 338-340, which runs one dot at a time.
+//
+// The one fetch watcher allowed is the MMC3 counter's. Of its notices only
+// a rise of A12 can clock the counter and raise its IRQ line, which the CPU
+// samples every cycle: the owing stops before the first fetch that would
+// raise A12 (the addresses come from secondary OAM and $2000, which the
+// owed dots run before anything changes); that cycle runs dot by dot, and
+// owing starts again after it. The other notices run in the owed step with
+// the counters of their own dots, so a fall of A12 notes its true time.
+
+// Whether the board's only fetch watcher is the MMC3 counter's.
+inline bool mmc3_watcher_only(const Console& c) {
+    return !c.links.nametable_seen && !c.links.chr_fetched && mmc3_counter_hook_installed(c);
+}
+
+// The first dot of `from`-339 with a fetch that would raise A12 at the
+// MMC3 counter, or 340: sprite pattern fetches at 261 + 8 * slot, the
+// prefetch's background ones at 325 and 333. A12 as the counter last saw
+// it: no notice has run since `from`.
+inline int first_a12_rise(const Console& c, const PpuState& p, int from) {
+    bool high = mmc3_a12_high(c);
+    for (int slot = from <= 261 ? 0 : (from - 254) >> 3; slot < 8; slot++) {
+        const bool level = (sprite_pattern_address(p, p.scanline, slot) & 0x1000) != 0;
+        if (level && !high) return 261 + 8 * slot;
+        high = level;
+    }
+    const bool background = (p.ctrl & 0x10) != 0;
+    if (background && !high) {
+        if (from <= 325) return 325;
+        if (from <= 333) return 333;
+    }
+    return 340;
+}
+
+// Starts or goes on owing the tail with this cycle; false when its dots
+// must run now (what was owed has then run first). A batch ended early by
+// a settle that saw nothing (a read off the bus's inline path) leaves the
+// dots owed: the next cycles go on owing them.
+template <bool kHooks>
 inline bool owe_tail(Console& c) {
     PpuState& p = c.m.ppu;
-    if (!p.owed_from) {
-        if (!batch_allowed(c) || !board_reads_quiet(c) || tile_features_on(c)) return false;
-        p.line_target = p.scanline + 1;
-        p.owed_from = static_cast<uint16_t>(p.dot);
+    int from = p.owed_from;
+    if (!from) {
+        if (!batch_allowed(c) || !board_reads_quiet(c) || tile_features_on(c) || (kHooks && !mmc3_watcher_only(c)))
+            return false;
+        from = p.dot;
     }
+    const int end = kHooks ? first_a12_rise(c, p, from) : 340;  // the first dot not owed
+    if (p.dot + 3 > end) {
+        if (p.owed_from) owed_dots_run(c);
+        return false;
+    }
+    p.line_target = p.scanline + 1;
+    p.owed_from = static_cast<uint16_t>(from);
     counters_three(c.m);
-    count_ahead(c, p, static_cast<unsigned>(340 - p.dot) / 3);  // the cycles whose first dot is 337 or less
+    count_ahead(c, p, static_cast<unsigned>(end - p.dot) / 3);  // the cycles that end before `end`
     return true;
 }
 
 template <int S, bool kHooks>
 void sprite_tail_three(Console& c) {
-    if (!kHooks && owe_tail(c)) return;
-    sprite_fetch_three<S, kHooks>(c);
+    if (!owe_tail<kHooks>(c)) sprite_fetch_three<S, kHooks>(c);
 }
 
-// A cycle of dots 319-337 after the tail's owing began goes on owing.
-template <CycleFn kPlain>
+// A cycle of dots 319-337 goes on owing the tail once owing began.
+template <CycleFn kPlain, bool kHooks>
 void after_tail_three(Console& c) {
-    if (c.m.ppu.owed_from) {
-        owe_tail(c);
-        return;
-    }
-    kPlain(c);
+    if (!c.m.ppu.owed_from || !owe_tail<kHooks>(c)) kPlain(c);
 }
 
 // The eight dots of one tile (phases 0-7) at once: the tile's fetches only
@@ -624,12 +663,14 @@ constexpr CycleFn kSpriteFetch[2][8] = {VELTO_PHASES(sprite_tail_three, false),
                                         VELTO_PHASES(sprite_tail_three, true)};
 constexpr CycleFn kPrerenderSprite[2][8] = {VELTO_PHASES(prerender_sprite_three, false),
                                             VELTO_PHASES(prerender_sprite_three, true)};
-// [(dot - 1) mod 8] for a board without fetch hooks, whose tail may be owed.
-constexpr CycleFn kPrefetchAfterTail[8] = {
-    after_tail_three<prefetch_fetch_three<0, false>>, after_tail_three<prefetch_fetch_three<1, false>>,
-    after_tail_three<prefetch_fetch_three<2, false>>, after_tail_three<prefetch_fetch_three<3, false>>,
-    after_tail_three<prefetch_fetch_three<4, false>>, after_tail_three<prefetch_fetch_three<5, false>>,
-    after_tail_three<prefetch_fetch_three<6, false>>, after_tail_three<prefetch_fetch_three<7, false>>};
+// [hooks present][(dot - 1) mod 8]: the prefetch when the tail may be owed.
+#define VELTO_AFTER_TAIL(hooks)                                                                         \
+    {after_tail_three<prefetch_fetch_three<0, hooks>, hooks>, after_tail_three<prefetch_fetch_three<1, hooks>, hooks>, \
+     after_tail_three<prefetch_fetch_three<2, hooks>, hooks>, after_tail_three<prefetch_fetch_three<3, hooks>, hooks>, \
+     after_tail_three<prefetch_fetch_three<4, hooks>, hooks>, after_tail_three<prefetch_fetch_three<5, hooks>, hooks>, \
+     after_tail_three<prefetch_fetch_three<6, hooks>, hooks>, after_tail_three<prefetch_fetch_three<7, hooks>, hooks>}
+constexpr CycleFn kPrefetchAfterTail[2][8] = {VELTO_AFTER_TAIL(false), VELTO_AFTER_TAIL(true)};
+#undef VELTO_AFTER_TAIL
 #undef VELTO_PHASES
 
 // The routine for each first dot of a CPU cycle (0-340), by kind of line.
@@ -647,9 +688,9 @@ constexpr CycleRow rendered_row(int hooks) {
         else if (d >= 258 && d <= 318)
             r[d] = kSpriteFetch[hooks][(d - 257) & 7];
         else if (d >= 321 && d <= 335)
-            r[d] = hooks ? kPrefetchFetch[1][phase] : kPrefetchAfterTail[phase];
+            r[d] = kPrefetchAfterTail[hooks][phase];
         else if (d >= 319 && d <= 337)
-            r[d] = hooks ? tail_fetch_three<true> : after_tail_three<tail_fetch_three<false>>;
+            r[d] = hooks ? after_tail_three<tail_fetch_three<true>, true> : after_tail_three<tail_fetch_three<false>, false>;
         else if (d >= 2 && d <= 8)
             r[d] = kLeftFetch[hooks][phase];
         else
@@ -768,13 +809,24 @@ namespace ppu {
 
 namespace {
 
-// Dots from .. to - 1 of 258-339 of a visible line, owed by owe_tail.
+// Dots from .. to - 1 of 258-339 of a visible line, owed by owe_tail. The
+// board's fetch notices (the MMC3 counter's) see the counters and phase of
+// their own dots.
 void owed_tail_run(Console& c, PpuState& p, int from, int to) {
     p.owed_from = 0;
     p.line_target = 0;
     // The fields come back with a loaded state: run only inside the line.
     if (static_cast<unsigned>(p.scanline) >= 240u || from < 258 || to < from || to > 340) return;
+    Machine& m = c.m;
     const int line = p.scanline;
+    const bool notices = c.links.ppu_address_seen != nullptr;
+    const uint64_t count = p.ppu_dot_count;  // dot to - 1's
+    const uint8_t phase = m.dot_phase;
+    auto at_dot = [&](int d) {
+        p.ppu_dot_count = count - static_cast<uint64_t>(to - 1 - d);
+        p.dot = d;
+        m.dot_phase = static_cast<uint8_t>((d - from) % 3);
+    };
     if (from <= 320) {
         // Every dot of 257-320 holds OAMADDR at 0.
         p.oam_addr = 0;
@@ -782,11 +834,14 @@ void owed_tail_run(Console& c, PpuState& p, int from, int to) {
         for (int slot = (from - 257) >> 3; slot < 8; slot++) {
             const int low = 261 + 8 * slot;
             if (low > last) break;
-            if (low >= from && low + 2 <= last) {
+            if (!notices && low >= from && low + 2 <= last) {
                 sprite_load_quiet(c, p, line, slot);
                 continue;
             }
-            if (low >= from) sprite_fetch_low(c, p, line, slot);
+            if (low >= from) {
+                if (notices) at_dot(low);
+                sprite_fetch_low(c, p, line, slot);
+            }
             if (low + 2 > last) break;
             if (low + 2 >= from) sprite_fetch_high(c, p, line, slot);
         }
@@ -801,7 +856,8 @@ void owed_tail_run(Console& c, PpuState& p, int from, int to) {
             x = reloaded(p, shifted(x));
             fetch_nametable_plain<false>(c, p);
             fetch_attribute_plain(c, p);
-            fetch_pattern_lo_plain<false>(c, p);
+            if (notices) at_dot(325 + 8 * tile);
+            fetch_pattern_lo_plain<true>(c, p);
             fetch_pattern_hi_plain<false>(c, p);
             increment_coarse_x(p);
             x = shifted_by(x, 7);
@@ -811,18 +867,24 @@ void owed_tail_run(Console& c, PpuState& p, int from, int to) {
         d = 338;
     }
     for (; d < prefetch_end; d++) {
+        if (notices) at_dot(d);
         switch ((d - 1) & 7) {
             case 0: fetch_phase<0, false>(c, p); break;
             case 1: fetch_phase<1, false>(c, p); break;
             case 2: fetch_phase<2, false>(c, p); break;
             case 3: fetch_phase<3, false>(c, p); break;
-            case 4: fetch_phase<4, false>(c, p); break;
+            case 4: fetch_phase<4, true>(c, p); break;
             case 5: fetch_phase<5, false>(c, p); break;
             case 6: fetch_phase<6, false>(c, p); break;
             default: fetch_phase<7, false>(c, p); break;
         }
     }
     if (to > 339) p.sprite_x_pending = 0;
+    if (notices) {
+        p.ppu_dot_count = count;
+        p.dot = to;
+        m.dot_phase = phase;
+    }
 }
 
 }  // namespace
