@@ -127,13 +127,49 @@ const std::vector<uint8_t> kTailProgram = {
     0x4C, 0x05, 0x80,              //       JMP loop
 };
 
-TEST(PpuBatchTail, AccessesInTheOwedSpriteLoadsSeeTheirOwnDot) {
-    TestMachine machines[3];
+// The same on an MMC3 board, whose counter watches the sprite and prefetch
+// fetches: sprites from $1000 (or 8x16 with mixed tables) against the
+// background at $0000 make A12 rise in the tail, where the counter clocks
+// and its IRQ is taken; the latch is rewritten and the sprite table and
+// size switched at every dot.
+const std::vector<uint8_t> kMmc3TailProgram = {
+    0x78,                          // E000: SEI
+    0xA9, 0x1E, 0x8D, 0x01, 0x20,  // LDA #$1E; STA $2001
+    0xA9, 0x05, 0x8D, 0x00, 0xC0,  // LDA #5; STA $C000
+    0x8D, 0x01, 0xC0,              // STA $C001
+    0x8D, 0x01, 0xE0,              // STA $E001
+    0x58,                          // CLI
+    0xC8,                          // loop (E012): INY
+    0x98, 0x29, 0x3F, 0xAA,        //       TYA; AND #$3F; TAX
+    0xCA, 0x10, 0xFD,              // wait: DEX; BPL wait
+    0x98, 0x29, 0x28,              //       TYA; AND #$28
+    0x8D, 0x00, 0x20,              //       STA $2000
+    0x8C, 0x00, 0xC0,              //       STY $C000
+    0xAD, 0x00, 0x60,              //       LDA $6000
+    0x4C, 0x12, 0xE0,              //       JMP loop
+};
+const std::vector<uint8_t> kMmc3IrqHandler = {
+    0x8D, 0x00, 0xE0,  // E100: STA $E000
+    0x8D, 0x01, 0xE0,  //       STA $E001
+    0xE6, 0x10,        //       INC $10
+    0xA5, 0x10,        //       LDA $10
+    0x99, 0x00, 0x03,  //       STA $0300,Y
+    0x40,              //       RTI
+};
+
+// Machines 0-2 as in PpuBatch; program: the one to run; mapper: its board.
+void run_tail_machines(const std::vector<uint8_t>& program, uint16_t at, int mapper,
+                       const std::vector<uint8_t>& irq_handler = {}) {
+    TestMachine machines[3] = {TestMachine(32, 8, mapper), TestMachine(32, 8, mapper), TestMachine(32, 8, mapper)};
     std::vector<uint16_t> pictures[3];
     for (int i = 0; i < 3; i++) {
         TestMachine& t = machines[i];
-        t.load_program(0x8000, kTailProgram);
-        t.set_vector(0xFFFC, 0x8000);
+        t.load_program(at, program);
+        t.set_vector(0xFFFC, at);
+        if (!irq_handler.empty()) {
+            t.load_program(0xE100, irq_handler);
+            t.set_vector(0xFFFE, 0xE100);
+        }
         uint32_t seed = 12345;
         auto next = [&seed] {
             seed = seed * 1103515245u + 12345u;
@@ -168,6 +204,13 @@ TEST(PpuBatchTail, AccessesInTheOwedSpriteLoadsSeeTheirOwnDot) {
         }
         ASSERT_EQ(std::memcmp(&machines[0].c.m, &machines[1].c.m, sizeof(Machine)), 0) << "frame " << frame;
     }
+    if (!irq_handler.empty()) EXPECT_GT(machines[0].c.m.ram[0x10], 20);  // the counter's IRQ was taken
+}
+
+TEST(PpuBatchTail, AccessesInTheOwedSpriteLoadsSeeTheirOwnDot) { run_tail_machines(kTailProgram, 0x8000, 0); }
+
+TEST(PpuBatchTail, Mmc3CounterClocksOnTheDotOfItsRise) {
+    run_tail_machines(kMmc3TailProgram, 0xE000, 4, kMmc3IrqHandler);
 }
 
 INSTANTIATE_TEST_SUITE_P(Hooks, PpuBatch, ::testing::Values(false, true),
