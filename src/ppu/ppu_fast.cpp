@@ -834,8 +834,13 @@ void owed_tail_run(Console& c, PpuState& p, int from, int to) {
         for (int slot = (from - 257) >> 3; slot < 8; slot++) {
             const int low = 261 + 8 * slot;
             if (low > last) break;
-            if (!notices && low >= from && low + 2 <= last) {
-                sprite_load_quiet(c, p, line, slot);
+            if (low >= from && low + 2 <= last) {
+                if (notices) {
+                    at_dot(low);
+                    sprite_load_noticed(c, p, line, slot);
+                } else {
+                    sprite_load_quiet(c, p, line, slot);
+                }
                 continue;
             }
             if (low >= from) {

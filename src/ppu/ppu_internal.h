@@ -526,8 +526,11 @@ void sprite_fetch_dot(Console& c, PpuState& p, int line, int d);
 // to the caller.
 void sprite_fetch_low(Console& c, PpuState& p, int line, int slot);
 void sprite_fetch_high(Console& c, PpuState& p, int line, int slot);
-// Both fetches of a slot at once, for a board without fetch hooks.
+// Both fetches of a slot at once, for a board without fetch hooks, and for
+// one whose only fetch watcher sees the low fetch's address (the caller
+// sets that dot's counters).
 void sprite_load_quiet(Console& c, PpuState& p, int line, int slot);
+void sprite_load_noticed(Console& c, PpuState& p, int line, int slot);
 
 // The plain dot sequence for one dot (never takes a fast path).
 void general_dot(Console& c);

@@ -342,6 +342,12 @@ void sprite_load_quiet(Console& c, PpuState& p, int line, int slot) {
     slot_fetch_end(c, p, line, slot, sprite_chr_read(c, address + 8));
 }
 
+void sprite_load_noticed(Console& c, PpuState& p, int line, int slot) {
+    const unsigned address = slot_fetch_start(c, p, line, slot);
+    c.links.ppu_address_seen(c, static_cast<uint16_t>(address));
+    slot_fetch_end(c, p, line, slot, sprite_chr_read(c, address + 8));
+}
+
 void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
     p.oam_addr = 0;
     const int slot = (d - 257) >> 3;
