@@ -425,10 +425,22 @@ inline bool mmc3_watcher_only(const Console& c) {
 // it: no notice has run since `from`.
 inline int first_a12_rise(const Console& c, const PpuState& p, int from) {
     bool high = mmc3_a12_high(c);
-    for (int slot = from <= 261 ? 0 : (from - 254) >> 3; slot < 8; slot++) {
-        const bool level = (sprite_pattern_address(p, p.scanline, slot) & 0x1000) != 0;
-        if (level && !high) return 261 + 8 * slot;
-        high = level;
+    const int first = from <= 261 ? 0 : (from - 254) >> 3;
+    if (!(p.ctrl & 0x20)) {
+        // 8x8 sprites, every slot (an empty one too) from the table $2000 names.
+        if (first < 8) {
+            const bool level = (p.ctrl & 0x08) != 0;
+            if (level && !high) return 261 + 8 * first;
+            high = level;
+        }
+    } else {
+        // 8x16 sprites: the table is the tile number's bit 0; an entry not
+        // in range fetches tile $FF from $1000.
+        for (int slot = first; slot < 8; slot++) {
+            const bool level = slot_row(p, p.scanline, slot) >= 16 || (p.secondary_oam[slot * 4 + 1] & 1);
+            if (level && !high) return 261 + 8 * slot;
+            high = level;
+        }
     }
     const bool background = (p.ctrl & 0x10) != 0;
     if (background && !high) {
