@@ -821,17 +821,13 @@ namespace ppu {
 
 namespace {
 
-// Dots from .. to - 1 of 258-339 of a visible line, owed by owe_tail. The
-// board's fetch notices (the MMC3 counter's) see the counters and phase of
-// their own dots.
-void owed_tail_run(Console& c, PpuState& p, int from, int to) {
-    p.owed_from = 0;
-    p.line_target = 0;
-    // The fields come back with a loaded state: run only inside the line.
-    if (static_cast<unsigned>(p.scanline) >= 240u || from < 258 || to < from || to > 340) return;
+// The steps of owed_tail_run. kNotices: the board's one fetch watcher (the
+// MMC3 counter's) sees the pattern addresses, each with the counters and
+// phase of its own dot.
+template <bool kNotices>
+void owed_tail_steps(Console& c, PpuState& p, int from, int to) {
     Machine& m = c.m;
     const int line = p.scanline;
-    const bool notices = c.links.ppu_address_seen != nullptr;
     const uint64_t count = p.ppu_dot_count;  // dot to - 1's
     const uint8_t phase = m.dot_phase;
     auto at_dot = [&](int d) {
@@ -847,7 +843,7 @@ void owed_tail_run(Console& c, PpuState& p, int from, int to) {
             const int low = 261 + 8 * slot;
             if (low > last) break;
             if (low >= from && low + 2 <= last) {
-                if (notices) {
+                if (kNotices) {
                     at_dot(low);
                     sprite_load_noticed(c, p, line, slot);
                 } else {
@@ -856,7 +852,7 @@ void owed_tail_run(Console& c, PpuState& p, int from, int to) {
                 continue;
             }
             if (low >= from) {
-                if (notices) at_dot(low);
+                if (kNotices) at_dot(low);
                 sprite_fetch_low(c, p, line, slot);
             }
             if (low + 2 > last) break;
@@ -873,8 +869,8 @@ void owed_tail_run(Console& c, PpuState& p, int from, int to) {
             x = reloaded(p, shifted(x));
             fetch_nametable_plain<false>(c, p);
             fetch_attribute_plain(c, p);
-            if (notices) at_dot(325 + 8 * tile);
-            fetch_pattern_lo_plain<true>(c, p);
+            if (kNotices) at_dot(325 + 8 * tile);
+            fetch_pattern_lo_plain<kNotices>(c, p);
             fetch_pattern_hi_plain<false>(c, p);
             increment_coarse_x(p);
             x = shifted_by(x, 7);
@@ -884,24 +880,36 @@ void owed_tail_run(Console& c, PpuState& p, int from, int to) {
         d = 338;
     }
     for (; d < prefetch_end; d++) {
-        if (notices) at_dot(d);
+        if (kNotices) at_dot(d);
         switch ((d - 1) & 7) {
             case 0: fetch_phase<0, false>(c, p); break;
             case 1: fetch_phase<1, false>(c, p); break;
             case 2: fetch_phase<2, false>(c, p); break;
             case 3: fetch_phase<3, false>(c, p); break;
-            case 4: fetch_phase<4, true>(c, p); break;
+            case 4: fetch_phase<4, kNotices>(c, p); break;
             case 5: fetch_phase<5, false>(c, p); break;
             case 6: fetch_phase<6, false>(c, p); break;
             default: fetch_phase<7, false>(c, p); break;
         }
     }
     if (to > 339) p.sprite_x_pending = 0;
-    if (notices) {
+    if (kNotices) {
         p.ppu_dot_count = count;
         p.dot = to;
         m.dot_phase = phase;
     }
+}
+
+// Dots from .. to - 1 of 258-339 of a visible line, owed by owe_tail.
+void owed_tail_run(Console& c, PpuState& p, int from, int to) {
+    p.owed_from = 0;
+    p.line_target = 0;
+    // The fields come back with a loaded state: run only inside the line.
+    if (static_cast<unsigned>(p.scanline) >= 240u || from < 258 || to < from || to > 340) return;
+    if (c.links.ppu_address_seen)
+        owed_tail_steps<true>(c, p, from, to);
+    else
+        owed_tail_steps<false>(c, p, from, to);
 }
 
 }  // namespace
