@@ -367,9 +367,12 @@ inline bool fetch_notices_idle(const Console& c) {
 // now and the bus's hot path skips them (ppu_batch.h). Only inside the
 // frame loop and before the frame's end, and not while every cycle has more
 // to do or the bus observer watches.
+inline bool batch_allowed(const Console& c) {
+    return c.apu_batching && !c.m.frame_done && !c.cycle_extras && !c.bus_observer && !c.exact_ppu_only;
+}
+
 inline void count_ahead(Console& c, PpuState& p, unsigned cycles) {
-    if (cycles == 0 || !c.apu_batching || c.m.frame_done || c.cycle_extras || c.bus_observer || c.exact_ppu_only)
-        return;
+    if (cycles == 0 || !batch_allowed(c)) return;
     c.ppu_batch_left = cycles;
     p.ppu_dot_count += 3ull * cycles;
     p.dot += static_cast<int>(3 * cycles);
@@ -392,6 +395,95 @@ inline bool owe_dots(Console& c) {
     counters_three(m);
     count_ahead(c, p, static_cast<unsigned>(256 - p.dot) / 3);  // the owed cycles up to dot 253
     return true;
+}
+
+// ---- owed line tail (dots 258-339) ----
+// On a visible line of a board whose reads cannot switch anything, the
+// sprite slots' loads (258-320), the next line's prefetch (321-337) and dot
+// 339's end of the slots' X wait change only the picture unit's own state,
+// so their cycles only count and the dots run later in one step
+// (owed_tail_run), before anything can see or change what they use: the
+// same observers as for owed dots, and at the latest the cycle of dots
+// 338-340, which runs one dot at a time.
+//
+// The one fetch watcher allowed is the MMC3 counter's. Of its notices only
+// a rise of A12 can clock the counter and raise its IRQ line, which the CPU
+// samples every cycle: the owing stops before the first fetch that would
+// raise A12 (the addresses come from secondary OAM and $2000, which the
+// owed dots run before anything changes); that cycle runs dot by dot, and
+// owing starts again after it. The other notices run in the owed step with
+// the counters of their own dots, so a fall of A12 notes its true time.
+
+// Whether the board's only fetch watcher is the MMC3 counter's.
+inline bool mmc3_watcher_only(const Console& c) {
+    return !c.links.nametable_seen && !c.links.chr_fetched && mmc3_counter_hook_installed(c);
+}
+
+// The first dot of `from`-339 with a fetch that would raise A12 at the
+// MMC3 counter, or 340: sprite pattern fetches at 261 + 8 * slot, the
+// prefetch's background ones at 325 and 333. A12 as the counter last saw
+// it: no notice has run since `from`.
+inline int first_a12_rise(const Console& c, const PpuState& p, int from) {
+    bool high = mmc3_a12_high(c);
+    const int first = from <= 261 ? 0 : (from - 254) >> 3;
+    if (!(p.ctrl & 0x20)) {
+        // 8x8 sprites, every slot (an empty one too) from the table $2000 names.
+        if (first < 8) {
+            const bool level = (p.ctrl & 0x08) != 0;
+            if (level && !high) return 261 + 8 * first;
+            high = level;
+        }
+    } else {
+        // 8x16 sprites: the table is the tile number's bit 0; an entry not
+        // in range fetches tile $FF from $1000.
+        for (int slot = first; slot < 8; slot++) {
+            const bool level = slot_row(p, p.scanline, slot) >= 16 || (p.secondary_oam[slot * 4 + 1] & 1);
+            if (level && !high) return 261 + 8 * slot;
+            high = level;
+        }
+    }
+    const bool background = (p.ctrl & 0x10) != 0;
+    if (background && !high) {
+        if (from <= 325) return 325;
+        if (from <= 333) return 333;
+    }
+    return 340;
+}
+
+// Starts or goes on owing the tail with this cycle; false when its dots
+// must run now (what was owed has then run first). A batch ended early by
+// a settle that saw nothing (a read off the bus's inline path) leaves the
+// dots owed: the next cycles go on owing them.
+template <bool kHooks>
+inline bool owe_tail(Console& c) {
+    PpuState& p = c.m.ppu;
+    int from = p.owed_from;
+    if (!from) {
+        if (!batch_allowed(c) || !board_reads_quiet(c) || tile_features_on(c) || (kHooks && !mmc3_watcher_only(c)))
+            return false;
+        from = p.dot;
+    }
+    const int end = kHooks ? first_a12_rise(c, p, from) : 340;  // the first dot not owed
+    if (p.dot + 3 > end) {
+        if (p.owed_from) owed_dots_run(c);
+        return false;
+    }
+    p.line_target = p.scanline + 1;
+    p.owed_from = static_cast<uint16_t>(from);
+    counters_three(c.m);
+    count_ahead(c, p, static_cast<unsigned>(end - p.dot) / 3);  // the cycles that end before `end`
+    return true;
+}
+
+template <int S, bool kHooks>
+void sprite_tail_three(Console& c) {
+    if (!owe_tail<kHooks>(c)) sprite_fetch_three<S, kHooks>(c);
+}
+
+// A cycle of dots 319-337 goes on owing the tail once owing began.
+template <CycleFn kPlain, bool kHooks>
+void after_tail_three(Console& c) {
+    if (!c.m.ppu.owed_from || !owe_tail<kHooks>(c)) kPlain(c);
 }
 
 // The eight dots of one tile (phases 0-7) at once: the tile's fetches only
@@ -579,10 +671,18 @@ constexpr CycleFn kPrefetchFetch[2][8] = {VELTO_PHASES(prefetch_fetch_three, fal
                                           VELTO_PHASES(prefetch_fetch_three, true)};
 constexpr CycleFn kLeftFetch[2][8] = {VELTO_PHASES(left_fetch_three, false), VELTO_PHASES(left_fetch_three, true)};
 // [hooks present][(dot - 257) mod 8]
-constexpr CycleFn kSpriteFetch[2][8] = {VELTO_PHASES(sprite_fetch_three, false),
-                                        VELTO_PHASES(sprite_fetch_three, true)};
+constexpr CycleFn kSpriteFetch[2][8] = {VELTO_PHASES(sprite_tail_three, false),
+                                        VELTO_PHASES(sprite_tail_three, true)};
 constexpr CycleFn kPrerenderSprite[2][8] = {VELTO_PHASES(prerender_sprite_three, false),
                                             VELTO_PHASES(prerender_sprite_three, true)};
+// [hooks present][(dot - 1) mod 8]: the prefetch when the tail may be owed.
+#define VELTO_AFTER_TAIL(hooks)                                                                         \
+    {after_tail_three<prefetch_fetch_three<0, hooks>, hooks>, after_tail_three<prefetch_fetch_three<1, hooks>, hooks>, \
+     after_tail_three<prefetch_fetch_three<2, hooks>, hooks>, after_tail_three<prefetch_fetch_three<3, hooks>, hooks>, \
+     after_tail_three<prefetch_fetch_three<4, hooks>, hooks>, after_tail_three<prefetch_fetch_three<5, hooks>, hooks>, \
+     after_tail_three<prefetch_fetch_three<6, hooks>, hooks>, after_tail_three<prefetch_fetch_three<7, hooks>, hooks>}
+constexpr CycleFn kPrefetchAfterTail[2][8] = {VELTO_AFTER_TAIL(false), VELTO_AFTER_TAIL(true)};
+#undef VELTO_AFTER_TAIL
 #undef VELTO_PHASES
 
 // The routine for each first dot of a CPU cycle (0-340), by kind of line.
@@ -600,9 +700,9 @@ constexpr CycleRow rendered_row(int hooks) {
         else if (d >= 258 && d <= 318)
             r[d] = kSpriteFetch[hooks][(d - 257) & 7];
         else if (d >= 321 && d <= 335)
-            r[d] = kPrefetchFetch[hooks][phase];
+            r[d] = kPrefetchAfterTail[hooks][phase];
         else if (d >= 319 && d <= 337)
-            r[d] = hooks ? tail_fetch_three<true> : tail_fetch_three<false>;
+            r[d] = hooks ? after_tail_three<tail_fetch_three<true>, true> : after_tail_three<tail_fetch_three<false>, false>;
         else if (d >= 2 && d <= 8)
             r[d] = kLeftFetch[hooks][phase];
         else
@@ -719,9 +819,105 @@ void ppu_sync(Console& c) {
 
 namespace ppu {
 
+namespace {
+
+// The steps of owed_tail_run. kNotices: the board's one fetch watcher (the
+// MMC3 counter's) sees the pattern addresses, each with the counters and
+// phase of its own dot.
+template <bool kNotices>
+void owed_tail_steps(Console& c, PpuState& p, int from, int to) {
+    Machine& m = c.m;
+    const int line = p.scanline;
+    const uint64_t count = p.ppu_dot_count;  // dot to - 1's
+    const uint8_t phase = m.dot_phase;
+    auto at_dot = [&](int d) {
+        p.ppu_dot_count = count - static_cast<uint64_t>(to - 1 - d);
+        p.dot = d;
+        m.dot_phase = static_cast<uint8_t>((d - from) % 3);
+    };
+    if (from <= 320) {
+        // Every dot of 257-320 holds OAMADDR at 0.
+        p.oam_addr = 0;
+        const int last = to - 1 < 320 ? to - 1 : 320;
+        for (int slot = (from - 257) >> 3; slot < 8; slot++) {
+            const int low = 261 + 8 * slot;
+            if (low > last) break;
+            if (low >= from && low + 2 <= last) {
+                if (kNotices) {
+                    at_dot(low);
+                    sprite_load_noticed(c, p, line, slot);
+                } else {
+                    sprite_load_quiet(c, p, line, slot);
+                }
+                continue;
+            }
+            if (low >= from) {
+                if (kNotices) at_dot(low);
+                sprite_fetch_low(c, p, line, slot);
+            }
+            if (low + 2 > last) break;
+            if (low + 2 >= from) sprite_fetch_high(c, p, line, slot);
+        }
+    }
+    const int prefetch_end = to < 338 ? to : 338;
+    int d = from > 321 ? from : 321;
+    if (d == 321 && prefetch_end == 338) {
+        // The whole prefetch: two tiles and dot 337's reload and nametable
+        // fetch, with the shifters held in a local.
+        uint64_t x = bg_shifters(p);
+        for (int tile = 0; tile < 2; tile++) {
+            x = reloaded(p, shifted(x));
+            fetch_nametable_plain<false>(c, p);
+            fetch_attribute_plain(c, p);
+            if (kNotices) at_dot(325 + 8 * tile);
+            fetch_pattern_lo_plain<kNotices>(c, p);
+            fetch_pattern_hi_plain<false>(c, p);
+            increment_coarse_x(p);
+            x = shifted_by(x, 7);
+        }
+        set_bg_shifters(p, reloaded(p, shifted(x)));
+        fetch_nametable_plain<false>(c, p);
+        d = 338;
+    }
+    for (; d < prefetch_end; d++) {
+        if (kNotices) at_dot(d);
+        switch ((d - 1) & 7) {
+            case 0: fetch_phase<0, false>(c, p); break;
+            case 1: fetch_phase<1, false>(c, p); break;
+            case 2: fetch_phase<2, false>(c, p); break;
+            case 3: fetch_phase<3, false>(c, p); break;
+            case 4: fetch_phase<4, kNotices>(c, p); break;
+            case 5: fetch_phase<5, false>(c, p); break;
+            case 6: fetch_phase<6, false>(c, p); break;
+            default: fetch_phase<7, false>(c, p); break;
+        }
+    }
+    if (to > 339) p.sprite_x_pending = 0;
+    if (kNotices) {
+        p.ppu_dot_count = count;
+        p.dot = to;
+        m.dot_phase = phase;
+    }
+}
+
+// Dots from .. to - 1 of 258-339 of a visible line, owed by owe_tail.
+void owed_tail_run(Console& c, PpuState& p, int from, int to) {
+    p.owed_from = 0;
+    p.line_target = 0;
+    // The fields come back with a loaded state: run only inside the line.
+    if (static_cast<unsigned>(p.scanline) >= 240u || from < 258 || to < from || to > 340) return;
+    if (c.links.ppu_address_seen)
+        owed_tail_steps<true>(c, p, from, to);
+    else
+        owed_tail_steps<false>(c, p, from, to);
+}
+
+}  // namespace
+
 void owed_dots_run(Console& c) {
     PpuState& p = c.m.ppu;
     const int from = p.owed_from, to = p.dot;  // dots from .. to - 1
+    if (from > 256) return owed_tail_run(c, p, from, to);
     // The fields come back with a loaded state: draw only inside the line.
     const bool valid = in_line(p) && from >= 2 && from <= to && to <= 256 &&
                        p.sprite_clock + static_cast<unsigned>(to - from) <= kSpriteClockEnd;

@@ -516,6 +516,27 @@ inline void evaluation_sync(PpuState& p) {
     if (p.scanline < 240 && p.eval_next < p.dot) evaluation_catch_up(p, p.scanline, p.dot - 1);
 }
 
+// The range test is made again at a slot's fetches, against the line
+// counter's low eight bits: on the pre-render line whatever secondary OAM
+// still holds can be in range of it and appear on line 0. Returns the row
+// within the sprite, height or more when out of range.
+inline unsigned slot_row(const PpuState& p, int line, int slot) {
+    return static_cast<unsigned>((line & 0xFF) - p.secondary_oam[slot * 4]);
+}
+
+// The pattern address of a slot's low fetch on `line`; a slot whose entry
+// is not in range fetches tile $FF (what the empty entries hold).
+inline unsigned sprite_pattern_address(const PpuState& p, int line, int slot) {
+    const uint8_t* s = &p.secondary_oam[slot * 4];
+    const unsigned height = sprite_height(p);
+    unsigned row = slot_row(p, line, slot);
+    if (row >= height) return (p.ctrl & 0x20) ? 0x1FF0u : ((p.ctrl & 0x08u) << 9) | 0xFF0u;
+    const uint8_t tile = s[1];
+    if (s[2] & 0x80) row = height - 1 - row;
+    if (height == 8) return ((p.ctrl & 0x08u) << 9) | (tile << 4) | row;
+    return ((tile & 1u) << 12) | ((tile & 0xFEu) << 4) | ((row & 8u) << 1) | (row & 7u);
+}
+
 // Dots 257-320 of a visible or the pre-render line with rendering on: the
 // eight slots load from secondary OAM (OAMADDR held at 0 meanwhile).
 void sprite_fetch_dot(Console& c, PpuState& p, int line, int d);
@@ -523,6 +544,11 @@ void sprite_fetch_dot(Console& c, PpuState& p, int line, int d);
 // to the caller.
 void sprite_fetch_low(Console& c, PpuState& p, int line, int slot);
 void sprite_fetch_high(Console& c, PpuState& p, int line, int slot);
+// Both fetches of a slot at once, for a board without fetch hooks, and for
+// one whose only fetch watcher sees the low fetch's address (the caller
+// sets that dot's counters).
+void sprite_load_quiet(Console& c, PpuState& p, int line, int slot);
+void sprite_load_noticed(Console& c, PpuState& p, int line, int slot);
 
 // The plain dot sequence for one dot (never takes a fast path).
 void general_dot(Console& c);

@@ -153,12 +153,6 @@ void resume_sprite_slots(Console& c, PpuState& p, int line, int d) {
     if (moved) place_slots(c, p);
 }
 
-// Pattern address fetched for a slot whose entry is not in range (the empty
-// entries hold tile $FF).
-uint16_t empty_sprite_address(const PpuState& p) {
-    return (p.ctrl & 0x20) ? 0x1FF0 : static_cast<uint16_t>(((p.ctrl & 0x08) << 9) | 0xFF0);
-}
-
 // Pattern memory of the cartridge for the direct reads of split and
 // extended-attribute tiles.
 uint8_t pattern_memory_read(Console& c, uint32_t address) {
@@ -316,18 +310,13 @@ void start_vertical_blank(Console& c, PpuState& p) {
     if (c.handoff) c.current_frame = publish_frame(*c.handoff);
 }
 
-// The range test is made again at a slot's fetches, against the line
-// counter's low eight bits: on the pre-render line whatever secondary OAM
-// still holds can be in range of it and appear on line 0. Returns the row
-// within the sprite, height or more when out of range.
-inline unsigned slot_row(const PpuState& p, int line, int slot) {
-    return static_cast<unsigned>((line & 0xFF) - p.secondary_oam[slot * 4]);
-}
-
 }  // namespace
 
-void sprite_fetch_low(Console& c, PpuState& p, int line, int slot) {
-    // The slot is replaced from here on.
+namespace {
+
+// A slot's low fetch: the slot is replaced from here on; returns its
+// pattern address.
+inline unsigned slot_fetch_start(Console& c, PpuState& p, int line, int slot) {
     if (slot == 0) p.sprite0_line = p.sprite0_next;
     const uint8_t bit = static_cast<uint8_t>(1u << slot);
     p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range & ~bit);
@@ -335,27 +324,14 @@ void sprite_fetch_low(Console& c, PpuState& p, int line, int slot) {
         p.slot_stale = static_cast<uint8_t>(p.slot_stale & ~bit);
         if (p.stale_shown) place_slots(c, p);
     }
-    const uint8_t* s = &p.secondary_oam[slot * 4];
-    const unsigned height = sprite_height(p);
-    unsigned row = slot_row(p, line, slot);
-    unsigned address = empty_sprite_address(p);
-    if (row < height) {
-        const uint8_t tile = s[1];
-        if (s[2] & 0x80) row = height - 1 - row;
-        if (height == 8)
-            address = ((p.ctrl & 0x08u) << 9) | (tile << 4) | row;
-        else
-            address = ((tile & 1u) << 12) | ((tile & 0xFEu) << 4) | ((row & 8u) << 1) | (row & 7u);
-    }
+    const unsigned address = sprite_pattern_address(p, line, slot);
     p.sprite_fetch_addr[slot] = static_cast<uint16_t>(address);
     p.sprite_lo_latch = sprite_chr_read(c, address);
-    if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, static_cast<uint16_t>(address));
+    return address;
 }
 
-void sprite_fetch_high(Console& c, PpuState& p, int line, int slot) {
-    const unsigned address = p.sprite_fetch_addr[slot] + 8u;
-    const uint8_t hi = sprite_chr_read(c, address);
-    if (c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(address));
+// A slot's high fetch has brought `hi`: an entry in range takes the slot.
+inline void slot_fetch_end(Console& c, PpuState& p, int line, int slot, uint8_t hi) {
     if (slot_row(p, line, slot) >= sprite_height(p)) return;
     const uint8_t* s = &p.secondary_oam[slot * 4];
     p.sprite_in_range = static_cast<uint8_t>(p.sprite_in_range | (1u << slot));
@@ -365,6 +341,31 @@ void sprite_fetch_high(Console& c, PpuState& p, int line, int slot) {
         place_slots(c, p);  // stale slots placed first may not win over an earlier slot
     else
         place_sprite(p, slot, p.sprite_lo_latch, hi, s[3]);
+}
+
+}  // namespace
+
+void sprite_fetch_low(Console& c, PpuState& p, int line, int slot) {
+    const unsigned address = slot_fetch_start(c, p, line, slot);
+    if (c.links.ppu_address_seen) c.links.ppu_address_seen(c, static_cast<uint16_t>(address));
+}
+
+void sprite_fetch_high(Console& c, PpuState& p, int line, int slot) {
+    const unsigned address = p.sprite_fetch_addr[slot] + 8u;
+    const uint8_t hi = sprite_chr_read(c, address);
+    if (c.links.chr_fetched) c.links.chr_fetched(c, static_cast<uint16_t>(address));
+    slot_fetch_end(c, p, line, slot, hi);
+}
+
+void sprite_load_quiet(Console& c, PpuState& p, int line, int slot) {
+    const unsigned address = slot_fetch_start(c, p, line, slot);
+    slot_fetch_end(c, p, line, slot, sprite_chr_read(c, address + 8));
+}
+
+void sprite_load_noticed(Console& c, PpuState& p, int line, int slot) {
+    const unsigned address = slot_fetch_start(c, p, line, slot);
+    c.links.ppu_address_seen(c, static_cast<uint16_t>(address));
+    slot_fetch_end(c, p, line, slot, sprite_chr_read(c, address + 8));
 }
 
 void sprite_fetch_dot(Console& c, PpuState& p, int line, int d) {
