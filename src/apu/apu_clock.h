@@ -41,3 +41,11 @@ void apu_tick_stepped(Console& c);
 inline void apu_sync(Console& c) {
     if (c.apu_batch) apu_run_owed(c);
 }
+
+// The parity apu_sync would leave (0: the next cycle is a get cycle),
+// without paying the owed cycles: the DMA engine asks it on each of its
+// cycles and needs nothing else of the unit.
+inline uint8_t apu_parity_now(const Console& c) {
+    const uint32_t owed = c.apu_batch - c.apu_batch_left - c.apu_batch_held;
+    return static_cast<uint8_t>(c.m.apu.apu_parity ^ (owed & 1));
+}
