@@ -224,9 +224,11 @@ uint32_t steady_span(const ApuState& a) {
 uint32_t quiet_span(const Console& c) {
     const ApuState& a = c.m.apu;
     const DmcChannel& d = a.dmc;
+    // A fetch wanted and not yet asked for is asked on a later step; one
+    // asked for needs nothing of the unit until the DMA delivers its byte.
     if (a.irq_repeat || a.frame_clear_pending || a.frame_flag_masked || a.frame_write_delay ||
         d.dmc_start_delay || d.stop_delay || d.end_delay ||
-        (d.buffer_empty && d.bytes_remaining))
+        (d.buffer_empty && d.bytes_remaining && !c.m.dmc_dma_pending))
         return 0;
     // Next frame-counter event: cycle fc + k is an event for the smallest k.
     const int32_t* s = c.timing->frame_steps;
