@@ -119,6 +119,10 @@ inline uint32_t advance_counter(uint32_t& counter, uint32_t reload, uint32_t n) 
     }
     uint64_t rest = static_cast<uint64_t>(n) - counter - 1;
     uint64_t cycle = static_cast<uint64_t>(reload) + 1;
+    if (rest < cycle) {  // one reload, the usual case at a level turn
+        counter = static_cast<uint32_t>(reload - rest);
+        return 1;
+    }
     counter = static_cast<uint32_t>(reload - rest % cycle);
     return static_cast<uint32_t>(1 + rest / cycle);
 }
