@@ -56,6 +56,7 @@ void watch_cycle(Console& c) {
     Trace& t = *g_trace;
     if (t.sync < 0) return;
     int64_t now = static_cast<int64_t>(c.m.cycle_count);
+    apu_catch_up(c);  // the output unit's timer may be owed
     bool pending = c.m.dmc_dma_pending != 0;
     if (pending && !t.was_pending) t.requests.push_back(now);
     t.was_pending = pending;

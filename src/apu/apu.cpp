@@ -2,12 +2,15 @@
 // counter with its IRQ, the one-step delay of length and halt writes, and the
 // DMC's sample fetch requests to the bus's DMA engine.
 //
-// Most cycles change nothing audible: after each full step the unit works out
-// how many of the following cycles cannot reach any event (frame counter
-// step, expiry of an audible timer, DMC fetch) and runs those on a quiet path
-// that only counts the frame cycle, flips the parity and mixes the cached
-// level. The skipped timers are brought up to date arithmetically before the
-// next full step or register write, so the results equal per-cycle stepping.
+// Most cycles change nothing but the timers: after each full step the unit
+// works out how many of the following cycles cannot reach any event (frame
+// counter step, DMC output or fetch, a delayed write) and runs those on a
+// quiet path that only counts the frame cycle, flips the parity and mixes the
+// cached level. The skipped timers are brought up to date arithmetically
+// before the next full step or register write, and on the quiet cycles where
+// a pulse, triangle or noise timer that is heard expires (then only the
+// channel's step or shift register moves, and the level is read again), so
+// the results equal per-cycle stepping.
 #include "apu/apu.h"
 
 #include "apu/apu_clock.h"
@@ -116,6 +119,10 @@ inline uint32_t advance_counter(uint32_t& counter, uint32_t reload, uint32_t n) 
     }
     uint64_t rest = static_cast<uint64_t>(n) - counter - 1;
     uint64_t cycle = static_cast<uint64_t>(reload) + 1;
+    if (rest < cycle) {  // one reload, the usual case at a level turn
+        counter = static_cast<uint32_t>(reload - rest);
+        return 1;
+    }
     counter = static_cast<uint32_t>(reload - rest % cycle);
     return static_cast<uint32_t>(1 + rest / cycle);
 }
@@ -142,10 +149,31 @@ inline uint16_t noise_shift_many(uint16_t s, uint8_t mode, uint32_t n) {
     return s;
 }
 
-// Settles the `lag` cycles run on the quiet path. Within them nothing was
-// audible except levels that stayed constant, so only counters, the steps of
-// silent pulses, the shift register of a silent noise channel and the bit
-// count of an idle DMC have to move.
+// One expiry of the DMC's timer: the output unit's next bit, and at the end
+// of a byte the next one from the sample buffer.
+void dmc_output_clock(DmcChannel& d) {
+    if (!d.silence) {
+        if (d.shift & 1) {
+            if (d.output_level <= 125) d.output_level += 2;
+        } else if (d.output_level >= 2) {
+            d.output_level -= 2;
+        }
+    }
+    d.shift >>= 1;
+    if (--d.bits_remaining == 0) {
+        d.bits_remaining = 8;
+        d.silence = d.buffer_empty;
+        if (!d.buffer_empty) {
+            d.shift = d.sample_buffer;
+            d.buffer_empty = 1;
+        }
+    }
+}
+
+// Settles the `lag` cycles run on the quiet path. Within them the channels
+// that are heard expired at most on the last cycle (a level turn), so apart
+// from that only counters, the steps of silent pulses, the shift register of
+// a silent noise channel and the bit count of an idle DMC have to move.
 void settle(ApuState& a) {
     uint32_t n = a.lag;
     a.lag = 0;
@@ -166,20 +194,45 @@ void settle(ApuState& a) {
     z.shift = noise_shift_many(z.shift, z.mode, ne);
     DmcChannel& d = a.dmc;
     uint32_t de = advance_counter(d.counter, d.period - 1, n);
-    if (de) {
+    if (de && dmc_idle(d)) {
         // Idle DMC: silence stays set, the level stays, the shift register
         // empties and the bit count runs round 8..1.
         d.shift = de >= 8 ? 0 : static_cast<uint8_t>(d.shift >> de);
         d.bits_remaining = static_cast<uint8_t>(((d.bits_remaining + 7u - de % 8u) % 8u) + 1u);
+    } else {
+        // A DMC being heard expires at most once, inside a byte.
+        for (; de; de--) dmc_output_clock(d);
     }
+}
+
+// Quiet cycles after this one before a timer that is heard expires: the
+// cached level holds for them. The counters must be up to date.
+uint32_t steady_span(const ApuState& a) {
+    uint64_t span = UINT32_MAX;
+    auto limit = [&](uint64_t v) {
+        if (v < span) span = v;
+    };
+    // Pulse timers are clocked on the cycles where the parity turns to 1:
+    // the (counter + 1)-th such cycle is the expiry.
+    for (int i = CH_PULSE1; i <= CH_PULSE2; i++) {
+        const PulseChannel& p = a.channel[i];
+        if (!pulse_silent(p)) limit(2ull * p.counter + a.apu_parity);
+    }
+    if (triangle_moving(a.channel[CH_TRIANGLE])) limit(a.channel[CH_TRIANGLE].counter);
+    if (!noise_silent(a.channel[CH_NOISE])) limit(a.channel[CH_NOISE].counter);
+    if (!dmc_idle(a.dmc)) limit(a.dmc.counter);
+    return static_cast<uint32_t>(span);
 }
 
 // Cycles after this step that need no full step.
 uint32_t quiet_span(const Console& c) {
     const ApuState& a = c.m.apu;
     const DmcChannel& d = a.dmc;
+    // A fetch wanted and not yet asked for is asked on a later step; one
+    // asked for needs nothing of the unit until the DMA delivers its byte.
     if (a.irq_repeat || a.frame_clear_pending || a.frame_flag_masked || a.frame_write_delay ||
-        d.dmc_start_delay || d.stop_delay || d.end_delay || (d.buffer_empty && d.bytes_remaining))
+        d.dmc_start_delay || d.stop_delay || d.end_delay ||
+        (d.buffer_empty && d.bytes_remaining && !c.m.dmc_dma_pending))
         return 0;
     // Next frame-counter event: cycle fc + k is an event for the smallest k.
     const int32_t* s = c.timing->frame_steps;
@@ -198,18 +251,13 @@ uint32_t quiet_span(const Console& c) {
         consider(s[5] > fc ? s[5] : static_cast<int64_t>(fc) + 1);
     }
     uint64_t span = static_cast<uint64_t>(next - fc - 1);
-    auto limit = [&](uint64_t v) {
-        if (v < span) span = v;
-    };
-    // Pulse timers are clocked on the cycles where the parity turns to 1:
-    // the (counter + 1)-th such cycle is the expiry.
-    for (int i = CH_PULSE1; i <= CH_PULSE2; i++) {
-        const PulseChannel& p = a.channel[i];
-        if (!pulse_silent(p)) limit(2ull * p.counter + a.apu_parity);
+    // The DMC's expiries inside a byte only move its level (level turns);
+    // the end of a byte, its bits_remaining-th expiry from here, reloads the
+    // shift register and may ask for a fetch.
+    if (!dmc_idle(d)) {
+        const uint64_t byte_end = d.counter + static_cast<uint64_t>(d.bits_remaining - 1) * d.period;
+        if (byte_end < span) span = byte_end;
     }
-    if (triangle_moving(a.channel[CH_TRIANGLE])) limit(a.channel[CH_TRIANGLE].counter);
-    if (!noise_silent(a.channel[CH_NOISE])) limit(a.channel[CH_NOISE].counter);
-    if (!dmc_idle(d)) limit(d.counter);
     return static_cast<uint32_t>(span);
 }
 
@@ -362,22 +410,7 @@ void full_step(Console& c) {
         d.counter--;
     } else {
         d.counter = d.period - 1;
-        if (!d.silence) {
-            if (d.shift & 1) {
-                if (d.output_level <= 125) d.output_level += 2;
-            } else if (d.output_level >= 2) {
-                d.output_level -= 2;
-            }
-        }
-        d.shift >>= 1;
-        if (--d.bits_remaining == 0) {
-            d.bits_remaining = 8;
-            d.silence = d.buffer_empty;
-            if (!d.buffer_empty) {
-                d.shift = d.sample_buffer;
-                d.buffer_empty = 1;
-            }
-        }
+        dmc_output_clock(d);
         a.mix_dirty = 1;
     }
 
@@ -414,6 +447,7 @@ void full_step(Console& c) {
 
     mix_cycle(c);
     a.quiet_left = c.exact_apu_only ? 0 : quiet_span(c);
+    if (a.quiet_left) c.apu_steady_left = steady_span(a);
 }
 
 // Before anything changes the unit from outside: timers up to date, quiet
@@ -440,6 +474,13 @@ void set_pending_halt(ApuState& a, int ch, uint8_t halt) {
 
 void apu_full_step(Console& c) { full_step(c); }
 
+void apu_level_turn(Console& c) {
+    ApuState& a = c.m.apu;
+    settle(a);
+    a.mix_dirty = 1;
+    c.apu_steady_left = steady_span(a);
+}
+
 // Adds n cycles of one level to the sample sum, one by one as mix_cycle
 // does (the float sum must come out the same).
 static float add_cycles(float sum, float value, uint32_t n) {
@@ -454,21 +495,15 @@ static float add_cycles(float sum, float value, uint32_t n) {
     return sum;
 }
 
-void apu_run_owed(Console& c) {
-    uint32_t n = c.apu_batch - c.apu_batch_left - c.apu_batch_held;
-    c.apu_batch = c.apu_batch_left = c.apu_batch_held = 0;
-    ApuState& a = c.m.apu;
-    a.quiet_left -= n;
-    a.lag += n;
-    a.frame_cycle += static_cast<int32_t>(n);
-    a.apu_parity ^= static_cast<uint8_t>(n & 1);
-    // The mix of n quiet cycles without a board sound hook, with the samples
-    // they complete. Those are finished late, but still within the frame and
-    // in order; the drive and tape sounds added to them follow state that
-    // only changes between frames (the disk drive's board has a sound hook,
-    // so its cycles are never owed).
+// The mix of n quiet cycles at the cached level without a board sound hook,
+// with the samples they complete. Those are finished late, but still within
+// the frame and in order; the drive and tape sounds added to them follow
+// state that only changes between frames (the disk drive's board has a
+// sound hook, so its cycles are never owed).
+static void mix_owed(Console& c, uint32_t n) {
     Mixer* mx = c.mixer;
     if (!mx || !n) return;
+    ApuState& a = c.m.apu;
     if (a.mix_dirty) mixer_refresh_levels(a);
     const float value = a.mix.mix_sum;
     const uint32_t hz = c.timing->cpu_hz, rate = mx->output_rate;
@@ -483,6 +518,33 @@ void apu_run_owed(Console& c) {
         n -= k;
         if (a.mix.resample_phase >= hz) mixer_emit_sample(c);
     }
+}
+
+// n quiet cycles counted on the record (the timers owe them).
+static void count_quiet(ApuState& a, uint32_t n) {
+    a.quiet_left -= n;
+    a.lag += n;
+    a.frame_cycle += static_cast<int32_t>(n);
+    a.apu_parity ^= static_cast<uint8_t>(n & 1);
+}
+
+void apu_run_owed(Console& c) {
+    uint32_t n = c.apu_batch - c.apu_batch_left - c.apu_batch_held;
+    c.apu_batch = c.apu_batch_left = c.apu_batch_held = 0;
+    ApuState& a = c.m.apu;
+    // Runs of steady cycles, each up to a cycle where a timer that is heard
+    // expires, as the quiet path in apu_clock runs them.
+    while (n > c.apu_steady_left) {
+        const uint32_t steady = c.apu_steady_left;
+        mix_owed(c, steady);
+        count_quiet(a, steady + 1);
+        apu_level_turn(c);
+        mix_owed(c, 1);
+        n -= steady + 1;
+    }
+    c.apu_steady_left -= n;
+    mix_owed(c, n);
+    count_quiet(a, n);
 }
 
 uint32_t apu_next_batch(const Console& c) {
@@ -665,6 +727,7 @@ void dmc_deliver(Console& c, uint8_t byte) {
 
 void apu_power_on(Console& c) {
     c.apu_batch = c.apu_batch_left = c.apu_batch_held = 0;
+    c.apu_steady_left = 0;
     ApuState& a = c.m.apu;
     MixerState mix = a.mix;
     a = ApuState{};

@@ -169,8 +169,7 @@ void bus_dma_service(Console& c, uint16_t address) {
     unsigned n = 0;
     uint8_t latch = 0;
     while (m.dmc_dma_pending || m.oam_dma_pending) {
-        apu_sync(c);
-        if (m.apu.apu_parity == 0) {
+        if (apu_parity_now(c) == 0) {
             if (m.dmc_dma_pending && !m.dma_halt && !m.dmc_dma_dummy) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;

@@ -62,6 +62,8 @@ void relink(Console& c) {
     c.line_quiet_end = 0;
     // A batch counted ahead belongs to the record that was replaced.
     c.ppu_batch_left = 0;
+    // So does the sound unit's count of cycles to the next level change.
+    c.apu_steady_left = 0;
 }
 
 void refresh_cycle_extras(Console& c) {

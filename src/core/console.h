@@ -121,6 +121,10 @@ struct Console {
     // cycle_extras the slow path counts them in apu_batch_held instead.
     uint32_t apu_batch_left = 0;
     uint32_t apu_batch_held = 0;
+    // Quiet cycles after the current one before an audible timer expires
+    // and the mixed level changes (apu.cpp). A cache of the record: 0 makes
+    // the next quiet cycle work it out again, so relink() and power-on clear it.
+    uint32_t apu_steady_left = 0;
 
     // Controller inputs written by the main thread (pad bytes and accessories).
     InputHost* input = nullptr;
