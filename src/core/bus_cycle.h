@@ -38,6 +38,24 @@ uint8_t bus_read_other(Console& c, uint16_t address);
     bus_cycle_slow(c);
 }
 
+// The number of CPU cycles from now that are quiet for both units: each
+// would only count itself down in both batches and take the interrupt
+// sample (bus_tick's first branches). Nothing in such a cycle can change the
+// IRQ lines, an NMI, the DMA's halt or the frame's end: the picture unit's
+// batch never reaches an event dot, the sound unit's never a full step, and
+// neither runs with per-cycle extras or the bus observer.
+[[gnu::always_inline]] inline uint32_t bus_quiet_ahead(const Console& c) {
+    return c.ppu_batch_left < c.apu_batch_left ? c.ppu_batch_left : c.apu_batch_left;
+}
+
+// n (1 to bus_quiet_ahead) such cycles at once, as n bus_ticks leave them.
+[[gnu::always_inline]] inline void bus_quiet_cycles(Console& c, uint32_t n) {
+    c.m.cycle_count += n;
+    c.ppu_batch_left -= n;
+    c.apu_batch_left -= n;
+    c.m.irq_sample = c.m.irq_lines;
+}
+
 // Where the bus's inline path finds the byte at `address`: work RAM or
 // plain ROM (plain_prg is null while a bus observer watches, so only work RAM
 // asks), or nullptr for everything bus_read_other takes. kRomFirst: ROM is

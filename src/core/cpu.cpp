@@ -698,7 +698,9 @@ void cpu_reset(Console& c) {
     m.cycle_count = 7;
 }
 
-void cpu_step(Console& c) {
+// One instruction, or the interrupt sequence polled before it; inline in
+// the frame loop's run_cpu, out of line as cpu_step.
+[[gnu::always_inline]] inline void step_instruction(Console& c) {
     Machine& m = c.m;
     CpuState& cpu = m.cpu;
     if (cpu.nmi_pending) {
@@ -730,6 +732,8 @@ void cpu_step(Console& c) {
     execute(c, bus_fetch_inline(c, cpu.pc++));
 }
 
+void cpu_step(Console& c) { step_instruction(c); }
+
 void run_cpu(Console& c) {
     c.apu_batching = true;
     WaitLoop& w = c.wait_loop;
@@ -739,7 +743,7 @@ void run_cpu(Console& c) {
     do {
         if (w.armed && c.m.cpu.pc == w.head && wait_loop_replay(c)) continue;
         const uint16_t pc_before = c.m.cpu.pc;
-        cpu_step(c);
+        step_instruction(c);
         // A short jump backward may close a wait loop.
         if (static_cast<uint16_t>(pc_before - c.m.cpu.pc - 1) < WAIT_LOOP_MAX_BYTES || w.recording)
             wait_loop_observe(c, pc_before);

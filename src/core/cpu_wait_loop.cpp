@@ -106,6 +106,23 @@ void snapshot(WaitLoop& w, unsigned i, const CpuState& cpu) {
     c.m.cpu_bus = c.m.open_bus = w.value[k];
 }
 
+// Whole passes whose cycles are all quiet for the picture and sound units
+// (bus_quiet_ahead), run at once from the head's boundary, which has just
+// polled nothing. No DMA may be waiting, and the IRQ lines (which stay as
+// they are through such cycles) must be masked or low: then no boundary in
+// those passes polls anything either. The passes leave what their last
+// cycle and branch leave: the interrupt sample of the lines, the last byte
+// read on the bus, and no NMI timing to move. The branch's kept poll only
+// sets irq_latched, which the head's instruction clears again.
+[[gnu::always_inline]] inline void skip_quiet_passes(Console& c, const WaitLoop& w, unsigned pass_cycles,
+                                                     bool irq_masked, uint64_t* passes) {
+    const uint32_t n = bus_quiet_ahead(c) / pass_cycles;
+    if (n == 0 || c.m.dma_halt || (c.m.irq_lines && !irq_masked)) return;
+    bus_quiet_cycles(c, n * pass_cycles);
+    c.m.cpu_bus = c.m.open_bus = w.value[w.reads - 1];
+    *passes += n;
+}
+
 // The diagnostic ring of executed instructions' addresses, as cpu_step
 // would have left it after `replayed` instructions of the loop from its head
 // (only the last 64 can still be in it).
@@ -171,6 +188,7 @@ bool wait_loop_replay(Console& c) {
     // None of these instructions changes I.
     const bool irq_masked = (w.p[0] & FLAG_I) != 0;
     const unsigned last = w.instructions - 1u;
+    const unsigned pass_cycles = w.reads;
     uint64_t passes = 0;
     for (;;) {
         for (unsigned i = 0; i <= last; i++) {
@@ -188,6 +206,7 @@ bool wait_loop_replay(Console& c) {
                 cpu.pc = w.pc[i];
                 return true;
             }
+            if (i == 0) skip_quiet_passes(c, w, pass_cycles, irq_masked, &passes);
             cpu.irq_latched = 0;
             unsigned k = w.first_read[i];
             const unsigned end = w.first_read[i + 1];

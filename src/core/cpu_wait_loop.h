@@ -4,9 +4,10 @@
 // loop, once seen to leave the registers as it found them, is run again as
 // its list of bus reads without decoding: each read is the same bus cycle
 // the instruction makes (picture and sound units, DMA, IRQ and NMI timing
-// unchanged), and the replay stops at the first instruction boundary where
-// anything could differ (an interrupt to poll, the frame's end, a byte the
-// loop reads no longer the recorded one).
+// unchanged; whole passes that only count cycles inside both units'
+// batches are counted at once), and the replay stops at the first
+// instruction boundary where anything could differ (an interrupt to poll,
+// the frame's end, a byte the loop reads no longer the recorded one).
 #pragma once
 #include <cstdint>
 
