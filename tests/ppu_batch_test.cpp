@@ -204,7 +204,9 @@ void run_tail_machines(const std::vector<uint8_t>& program, uint16_t at, int map
         }
         ASSERT_EQ(std::memcmp(&machines[0].c.m, &machines[1].c.m, sizeof(Machine)), 0) << "frame " << frame;
     }
-    if (!irq_handler.empty()) EXPECT_GT(machines[0].c.m.ram[0x10], 20);  // the counter's IRQ was taken
+    if (!irq_handler.empty()) {
+        EXPECT_GT(machines[0].c.m.ram[0x10], 20);  // the counter's IRQ was taken
+    }
 }
 
 TEST(PpuBatchTail, AccessesInTheOwedSpriteLoadsSeeTheirOwnDot) { run_tail_machines(kTailProgram, 0x8000, 0); }
