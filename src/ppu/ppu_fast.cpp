@@ -835,6 +835,7 @@ void owed_tail_steps(Console& c, PpuState& p, int from, int to) {
         p.dot = d;
         m.dot_phase = static_cast<uint8_t>((d - from) % 3);
     };
+    const bool mmc3 = kNotices && mmc3_counter_hook_installed(c);
     if (from <= 320) {
         // Every dot of 257-320 holds OAMADDR at 0.
         p.oam_addr = 0;
@@ -843,7 +844,11 @@ void owed_tail_steps(Console& c, PpuState& p, int from, int to) {
             const int low = 261 + 8 * slot;
             if (low > last) break;
             if (low >= from && low + 2 <= last) {
-                if (kNotices) {
+                // The MMC3 counter ignores an address at the level of A12 it
+                // last saw.
+                const bool unchanged =
+                    mmc3 && ((sprite_pattern_address(p, line, slot) & 0x1000) != 0) == mmc3_a12_high(c);
+                if (kNotices && !unchanged) {
                     at_dot(low);
                     sprite_load_noticed(c, p, line, slot);
                 } else {

@@ -207,13 +207,13 @@ inline void fast_dot(Console& c, PpuState& p, int d) {
         p.status |= 0x40;
         p.s0_hit_dot = 0;
     }
-    if (d == 5 && c.links.ppu_address_seen) first_fetch_notice(c, p);
+    if (d == 5 && first_fetch_noticed(c)) first_fetch_notice(c, p);
     if (d == 256) finish_line(c, p);
     p.dot = d + 1;
     // The next dot with an event, so ppu_run_cycle can count the cycles
     // that end before it with one comparison (line_quiet).
     int next = p.s0_hit_dot > d ? p.s0_hit_dot : 256;
-    if (d < 5 && c.links.ppu_address_seen) next = next < 5 ? next : 5;
+    if (d < 5 && first_fetch_noticed(c)) next = next < 5 ? next : 5;
     c.line_quiet_end = d == 256 ? 0 : next - 2;
 }
 
@@ -252,6 +252,10 @@ bool start_line(Console& c, PpuState& p) {
 }
 
 }  // namespace
+
+bool a12_level_differs_from_background(const Console& c) {
+    return !(mmc3_counter_hook_installed(c) && mmc3_a12_high(c) == ((c.m.ppu.ctrl & 0x10) != 0));
+}
 
 bool line_renderable(const Console& c) {
     const Links& l = c.links;

@@ -35,12 +35,20 @@ inline bool in_line(const PpuState& p) {
     return p.line_target == p.scanline + 1 && static_cast<unsigned>(p.scanline) < 240u;
 }
 
+// Whether the line's first background pattern fetch (dot 5) must tell the
+// board's A12 watcher, the MMC3 counter: not when it last saw A12 at the
+// background table's level, where the fetch leaves it as it is.
+bool a12_level_differs_from_background(const Console& c);
+inline bool first_fetch_noticed(const Console& c) {
+    return c.links.ppu_address_seen && a12_level_differs_from_background(c);
+}
+
 // Whether dots d to d + 2 of a line in one go hold no event (the sprite-zero
 // hit, the line's end at 256, the MMC3's fetch notice at dot 5), so they only
 // count.
 inline bool line_three_quiet(const Console& c, const PpuState& p, int d) {
     return d + 2 < 256 && static_cast<unsigned>(p.s0_hit_dot - d) >= 3u &&
-           (d > 5 || d + 2 < 5 || !c.links.ppu_address_seen);
+           (d > 5 || d + 2 < 5 || !first_fetch_noticed(c));
 }
 
 // The same test for the first of three dots of a CPU cycle, from the event
