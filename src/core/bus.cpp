@@ -189,9 +189,10 @@ void bus_dma_service(Console& c, uint16_t address) {
             if (m.oam_dma_pending && (n & 1) == 1) {
                 dma_cycle(c);
                 m.dma_port_read_done = 0;
-                ppu_sync(c);  // the evaluation reads OAM as it stood before this write
                 // The DMA writes $2004 like the CPU: at OAMADDR, which steps;
-                // while the picture unit renders, the byte is not stored.
+                // while the picture unit renders, the byte is not stored. The
+                // register file first brings the picture unit (the sprite
+                // evaluation reading OAM) up to this cycle.
                 ppu_write_register(c, 4, latch);
                 m.open_bus = latch;  // the write to $2004 drives the bus
                 n++;

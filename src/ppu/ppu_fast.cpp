@@ -352,17 +352,6 @@ inline bool board_reads_quiet(const Console& c) {
              reinterpret_cast<uintptr_t>(c.links.cpu_cycle) | reinterpret_cast<uintptr_t>(c.links.ppu_port_write));
 }
 
-// A board whose only fetch watcher is the MMC3 counter's may owe dots too
-// while the watcher last saw A12 at the background pattern table's level:
-// of dots 2-255 only the background pattern fetches tell it their address,
-// all at that level (a $2000 write first brings the owed dots up to date),
-// so each of those notices would leave the counter and its filter as they
-// are.
-inline bool fetch_notices_idle(const Console& c) {
-    return !c.links.nametable_seen && !c.links.chr_fetched && mmc3_counter_hook_installed(c) &&
-           mmc3_a12_high(c) == ((c.m.ppu.ctrl & 0x10) != 0);
-}
-
 // The next `cycles` CPU cycles can only count their dots: they are counted
 // now and the bus's hot path skips them (ppu_batch.h). Only inside the
 // frame loop and before the frame's end, and not while every cycle has more
@@ -414,11 +403,6 @@ inline bool owe_dots(Console& c) {
 // owing starts again after it. The other notices run in the owed step with
 // the counters of their own dots, so a fall of A12 notes its true time.
 
-// Whether the board's only fetch watcher is the MMC3 counter's.
-inline bool mmc3_watcher_only(const Console& c) {
-    return !c.links.nametable_seen && !c.links.chr_fetched && mmc3_counter_hook_installed(c);
-}
-
 // The first dot of `from`-339 with a fetch that would raise A12 at the
 // MMC3 counter, or 340: sprite pattern fetches at 261 + 8 * slot, the
 // prefetch's background ones at 325 and 333. A12 as the counter last saw
@@ -434,10 +418,9 @@ inline int first_a12_rise(const Console& c, const PpuState& p, int from) {
             high = level;
         }
     } else {
-        // 8x16 sprites: the table is the tile number's bit 0; an entry not
-        // in range fetches tile $FF from $1000.
+        // 8x16 sprites: the table of each slot's tile.
         for (int slot = first; slot < 8; slot++) {
-            const bool level = slot_row(p, p.scanline, slot) >= 16 || (p.secondary_oam[slot * 4 + 1] & 1);
+            const bool level = slot_fetch_a12(p, p.scanline, slot);
             if (level && !high) return 261 + 8 * slot;
             high = level;
         }
@@ -846,8 +829,7 @@ void owed_tail_steps(Console& c, PpuState& p, int from, int to) {
             if (low >= from && low + 2 <= last) {
                 // The MMC3 counter ignores an address at the level of A12 it
                 // last saw.
-                const bool unchanged =
-                    mmc3 && ((sprite_pattern_address(p, line, slot) & 0x1000) != 0) == mmc3_a12_high(c);
+                const bool unchanged = mmc3 && slot_fetch_a12(p, line, slot) == mmc3_a12_high(c);
                 if (kNotices && !unchanged) {
                     at_dot(low);
                     sprite_load_noticed(c, p, line, slot);

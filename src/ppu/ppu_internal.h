@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "cart/boards/mmc3.h"
 #include "core/console.h"
 
 #if defined(__SSE2__)
@@ -535,6 +536,28 @@ inline unsigned sprite_pattern_address(const PpuState& p, int line, int slot) {
     if (s[2] & 0x80) row = height - 1 - row;
     if (height == 8) return ((p.ctrl & 0x08u) << 9) | (tile << 4) | row;
     return ((tile & 1u) << 12) | ((tile & 0xFEu) << 4) | ((row & 8u) << 1) | (row & 7u);
+}
+
+// A12 of a slot's pattern fetches on `line`: the sprite table $2000 names
+// for 8x8 sprites; for 8x16 ones the tile number's bit 0, and $1000 (tile
+// $FF) for an entry not in range. As sprite_pattern_address gives it.
+inline bool slot_fetch_a12(const PpuState& p, int line, int slot) {
+    if (!(p.ctrl & 0x20)) return (p.ctrl & 0x08) != 0;
+    return slot_row(p, line, slot) >= 16 || (p.secondary_oam[slot * 4 + 1] & 1);
+}
+
+// Whether the board's only fetch watcher is the MMC3 counter's.
+inline bool mmc3_watcher_only(const Console& c) {
+    return !c.links.nametable_seen && !c.links.chr_fetched && mmc3_counter_hook_installed(c);
+}
+
+// Whether the MMC3 counter, the board's only fetch watcher, last saw A12 at
+// the background pattern table's level: background pattern fetches then
+// leave the counter and its filter as they are. So a board with it may owe
+// dots 2-255 (a $2000 write first brings the owed dots up to date), and a
+// line drawn in one go need not make its first fetch's notice.
+inline bool fetch_notices_idle(const Console& c) {
+    return mmc3_watcher_only(c) && mmc3_a12_high(c) == ((c.m.ppu.ctrl & 0x10) != 0);
 }
 
 // Dots 257-320 of a visible or the pre-render line with rendering on: the

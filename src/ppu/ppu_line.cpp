@@ -253,10 +253,6 @@ bool start_line(Console& c, PpuState& p) {
 
 }  // namespace
 
-bool a12_level_differs_from_background(const Console& c) {
-    return !(mmc3_counter_hook_installed(c) && mmc3_a12_high(c) == ((c.m.ppu.ctrl & 0x10) != 0));
-}
-
 bool line_renderable(const Console& c) {
     const Links& l = c.links;
     if (l.chr_fetched || l.nametable_seen || l.split_tile_source || c.m.ppu.ext_ram_offset) return false;

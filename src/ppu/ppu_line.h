@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "core/console.h"
+#include "ppu/ppu_internal.h"
 
 namespace ppu {
 
@@ -36,12 +37,9 @@ inline bool in_line(const PpuState& p) {
 }
 
 // Whether the line's first background pattern fetch (dot 5) must tell the
-// board's A12 watcher, the MMC3 counter: not when it last saw A12 at the
-// background table's level, where the fetch leaves it as it is.
-bool a12_level_differs_from_background(const Console& c);
-inline bool first_fetch_noticed(const Console& c) {
-    return c.links.ppu_address_seen && a12_level_differs_from_background(c);
-}
+// board's A12 watcher, the MMC3 counter: not while the fetch would leave it
+// as it is.
+inline bool first_fetch_noticed(const Console& c) { return c.links.ppu_address_seen && !fetch_notices_idle(c); }
 
 // Whether dots d to d + 2 of a line in one go hold no event (the sprite-zero
 // hit, the line's end at 256, the MMC3's fetch notice at dot 5), so they only
